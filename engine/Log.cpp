@@ -66,4 +66,9 @@ void SetQuiet(bool quiet) {
     quietOutput = quiet;
 }
 
+bool IsQuiet() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return quietOutput;
+}
+
 }  // namespace engine::Log
