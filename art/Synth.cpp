@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace art::synth {
 
@@ -171,6 +172,20 @@ void FoldToLoop(Buffer& b, float loopSeconds) {
     if (b.size() < n) b.resize(n, 0.0f);
     for (std::size_t i = n; i < b.size(); ++i) b[i % n] += b[i];
     b.resize(n);
+}
+
+void CutLoop(Buffer& b, float fromSeconds, float loopSeconds, float crossfadeSeconds) {
+    std::size_t from = std::size_t(std::max(0, SampleIndex(fromSeconds)));
+    std::size_t n = std::size_t(std::max(1, SampleIndex(loopSeconds)));
+    std::size_t x = std::size_t(std::max(1, SampleIndex(crossfadeSeconds)));
+    x = std::min(x, n);
+    if (b.size() < from + n + x) b.resize(from + n + x, 0.0f);
+    Buffer out(b.begin() + long(from), b.begin() + long(from + n));
+    for (std::size_t i = 0; i < x; ++i) {
+        float u = float(i) / float(x);
+        out[i] = out[i] * u + b[from + n + i] * (1.0f - u);
+    }
+    b = std::move(out);
 }
 
 void Saturate(Buffer& b, float drive) {

@@ -73,6 +73,11 @@ void FadeEdges(Buffer& b, float fadeInSeconds = 0.003f, float fadeOutSeconds = 0
 /// Makes a loop of exactly `loopSeconds`: everything past that point (release
 /// tails) is folded back onto the start, so the loop joins without a gap.
 void FoldToLoop(Buffer& b, float loopSeconds);
+/// Cuts a seamless loop of `loopSeconds` starting at `fromSeconds` (skipping
+/// the filters' warm-up): the part just past the loop's end is cross-faded
+/// into its head over `crossfadeSeconds`, so the join carries on smoothly.
+/// The buffer must reach fromSeconds + loopSeconds + crossfadeSeconds.
+void CutLoop(Buffer& b, float fromSeconds, float loopSeconds, float crossfadeSeconds);
 /// Soft saturation (tanh), for warmer engines and thuds.
 void Saturate(Buffer& b, float drive);
 

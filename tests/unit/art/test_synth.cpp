@@ -150,3 +150,58 @@ TEST(SynthClip, ConvertsAndClamps) {
     EXPECT_EQ(clip.samples[3], 32767);
     EXPECT_EQ(clip.samples[4], -32767);
 }
+
+// --- The game's sounds ---
+
+#include <cstdlib>
+
+#include "art/Sounds.h"
+
+TEST(GameSounds, AreCleanShortAndCached) {
+    for (const auto& s : art::sounds::AllSounds()) {
+        SCOPED_TRACE(s.name);
+        engine::AudioClipPtr clip = s.make();
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip.get(), s.make().get()) << "made again instead of cached";
+        EXPECT_EQ(clip->name, s.name);
+        EXPECT_EQ(clip->sampleRate, 44100);
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_GT(clip->length(), 0.04f);
+        EXPECT_LT(clip->length(), s.loops ? 17.0f : 2.0f);
+        int peak = 0;
+        for (auto v : clip->samples) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LE(peak, int(0.9f * 32767));
+        EXPECT_GT(peak, int(0.3f * 32767)) << "too quiet";
+    }
+}
+
+TEST(GameSounds, OneShotsStartAndEndSilent) {
+    for (const auto& s : art::sounds::AllSounds()) {
+        if (s.loops) continue;
+        SCOPED_TRACE(s.name);
+        const auto& v = s.make()->samples;
+        EXPECT_LT(std::abs(int(v.front())), 200);
+        EXPECT_LT(std::abs(int(v.back())), 200);
+    }
+}
+
+TEST(GameSounds, LoopsJoinWithoutAClick) {
+    // The step from the last sample back to the first must be no bigger than
+    // the ordinary steps inside the loop.
+    for (const auto& s : art::sounds::AllSounds()) {
+        if (!s.loops) continue;
+        SCOPED_TRACE(s.name);
+        const auto& v = s.make()->samples;
+        ASSERT_GT(v.size(), 1000u);
+        long sumStep = 0;
+        int maxStep = 0;
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            int d = std::abs(int(v[i]) - int(v[i - 1]));
+            sumStep += d;
+            maxStep = std::max(maxStep, d);
+        }
+        int join = std::abs(int(v.front()) - int(v.back()));
+        double meanStep = double(sumStep) / double(v.size() - 1);
+        EXPECT_LE(join, std::max(4.0 * meanStep, 100.0)) << "mean step " << meanStep << " max " << maxStep;
+    }
+}
