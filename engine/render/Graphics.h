@@ -1,0 +1,27 @@
+#pragma once
+#include "engine/Math.h"
+
+namespace engine {
+
+class Texture;
+
+/// Low-level drawing for the frame being rendered. Coordinates are canvas
+/// units (1080 x 1920, origin top-left, y down) and are mapped to the real
+/// pixels of the letterboxed 9:16 view.
+namespace Graphics {
+/// A textured quad: corners in canvas units (top-left, top-right,
+/// bottom-right, bottom-left of the source region), source region in texture
+/// pixels, tint multiplied in (alpha included). tex may be null for a flat colour.
+void DrawQuad(const Texture* tex, Rect srcPx, const Vec2 corners[4], Color tint);
+/// Axis-aligned flat rectangle.
+void FillRect(Rect canvasRect, Color color);
+/// Clip to a canvas rectangle (e.g. scroll views); width <= 0 clears.
+void SetClip(Rect canvasRect);
+/// Real pixels per canvas unit of the current view.
+float PixelsPerCanvasUnit();
+/// Size in real pixels of the 9:16 view.
+int ViewPixelWidth();
+int ViewPixelHeight();
+}  // namespace Graphics
+
+}  // namespace engine
