@@ -1,0 +1,76 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider2D;
+
+/// A behaviour attached to a GameObject. The frame loop calls the hooks:
+/// OnCreate once (when its object is first active), OnEnable/OnDisable when it
+/// becomes active-and-enabled or stops being so, Start once before its first
+/// Update, Update every frame, FixedUpdate every physics step, OnDestroy when
+/// destroyed, OnTriggerEnter when a trigger contact begins.
+class Component : public Object {
+public:
+    virtual ~Component();
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider2D& /*other*/) {}
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    /// Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // --- Routines ---
+    /// Runs the routine at once up to its first wait; it then resumes from the
+    /// frame loop. Routines stop when the object is deactivated or destroyed
+    /// (not when only the component is disabled).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // --- Timed calls (scaled time) ---
+    void Invoke(const std::string& name, std::function<void()> fn, float delaySeconds);
+    void InvokeRepeating(const std::string& name, std::function<void()> fn, float delaySeconds, float repeatSeconds);
+    void CancelInvoke();
+    void CancelInvoke(const std::string& name);
+    bool IsInvoking(const std::string& name) const;
+
+private:
+    friend class GameObject;
+    friend struct ComponentAccess;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;   // OnCreate ran
+    bool started_ = false;   // Start ran
+    bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroyed_ = false;
+    std::uint64_t order_ = 0;  // creation order
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.h"
+
+template <class T>
+T* engine::Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}

@@ -1,0 +1,128 @@
+#include "engine/Engine.h"
+
+#include "engine/Component.h"
+#include "engine/DateTime.h"
+#include "engine/Input.h"
+#include "engine/Internal.h"
+#include "engine/MainThread.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/Values.h"
+
+namespace engine::Engine {
+
+namespace {
+std::function<void()> gPhysicsHook, gRenderHook, gPollHook, gInputHook;
+std::function<void(float)> gLateHook;
+double gAccumulator = 0;
+bool gQuit = false;
+
+template <class F>
+void ForEachLive(F&& f) {
+    auto& all = core::AllComponents();
+    const std::size_t n = all.size();  // components added during the pass wait for the next one
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = all[i];
+        if (c && c->isActiveAndEnabled()) f(c);
+    }
+}
+}  // namespace
+
+void Frame(float unscaledDelta) {
+    if (unscaledDelta < 0) unscaledDelta = 0;
+    ++Time::frameCount;
+    if (gPollHook) gPollHook();
+    Input::BeginFrame();
+    if (gInputHook) gInputHook();
+
+    Time::unscaledDeltaTime = unscaledDelta;
+    Time::unscaledTime += unscaledDelta;
+    WallClock::Tick(unscaledDelta);
+    float scaled = std::min(unscaledDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
+    Time::time += scaled;
+
+    // Fixed steps: spend the scaled time in steps of fixedDeltaTime.
+    gAccumulator += scaled;
+    if (Time::fixedDeltaTime > 0) {
+        while (gAccumulator + 1e-9 >= Time::fixedDeltaTime) {
+            gAccumulator -= Time::fixedDeltaTime;
+            Time::fixedTime += Time::fixedDeltaTime;
+            Time::inFixedStep = true;
+            Time::deltaTime = Time::fixedDeltaTime;
+            ForEachLive([](Component* c) { c->FixedUpdate(); });
+            if (gPhysicsHook) gPhysicsHook();
+            core::ResumeFixedStepRoutines();
+            Time::inFixedStep = false;
+        }
+    }
+    Time::deltaTime = scaled;
+
+    {
+        auto& all = core::AllComponents();
+        const std::size_t n = all.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = all[i];
+            if (c && c->isActiveAndEnabled() && !ComponentAccess::started(c)) {
+                ComponentAccess::started(c) = true;
+                c->Start();
+            }
+        }
+    }
+    ForEachLive([](Component* c) {
+        if (ComponentAccess::started(c)) c->Update();
+    });
+
+    core::ResumeFrameRoutines();
+    core::RunInvokes();
+    core::RunDelayedDestroys();
+    Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+    MainThread::Drain();
+    if (gLateHook) gLateHook(unscaledDelta);
+
+    core::ProcessDestroyQueue();
+    SceneManager::ProcessPending();
+    core::ProcessDestroyQueue();
+    core::CompactComponents();
+
+    if (gRenderHook) gRenderHook();
+}
+
+void RunFor(float seconds, float dt) {
+    double end = Time::unscaledTime + seconds - 1e-9;
+    while (Time::unscaledTime < end && !gQuit) Frame(dt);
+}
+
+void RunFrames(int n, float dt) {
+    for (int i = 0; i < n && !gQuit; ++i) Frame(dt);
+}
+
+void SetPhysicsStepHook(std::function<void()> fn) { gPhysicsHook = std::move(fn); }
+void SetRenderHook(std::function<void()> fn) { gRenderHook = std::move(fn); }
+void SetPollHook(std::function<void()> fn) { gPollHook = std::move(fn); }
+void SetInputHook(std::function<void()> fn) { gInputHook = std::move(fn); }
+void SetLateHook(std::function<void(float)> fn) { gLateHook = std::move(fn); }
+
+void Reset(bool everything) {
+    if (everything) SceneManager::Reset();
+    else SceneManager::UnloadAll();
+    core::ProcessDestroyQueue();
+    core::ResetScheduler();
+    core::CompactComponents();
+    Tweens::Reset();
+    MainThread::Clear();
+    Input::Reset();
+    Time::Reset();
+    gAccumulator = 0;
+    gQuit = false;
+    if (everything) {
+        Values::Clear();
+        gPhysicsHook = gRenderHook = gPollHook = gInputHook = nullptr;
+        gLateHook = nullptr;
+    }
+}
+
+void RequestQuit() { gQuit = true; }
+bool QuitRequested() { return gQuit; }
+
+}  // namespace engine::Engine

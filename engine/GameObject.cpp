@@ -1,0 +1,336 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/Component.h"
+#include "engine/Internal.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+namespace {
+std::vector<Component*> gComponents;
+std::uint64_t gComponentOrder = 0;
+int gBuildDepth = 0;
+std::vector<Ref<GameObject>> gPending;
+std::vector<Ref<GameObject>> gDestroyQueue;
+std::vector<Ref<Component>> gComponentDestroyQueue;
+}  // namespace
+
+// --- Component ---
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? &gameObject_->transform : nullptr; }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    core::Refresh(this);
+}
+
+// --- Core bookkeeping ---
+
+namespace core {
+
+std::vector<Component*>& AllComponents() { return gComponents; }
+
+void CompactComponents() {
+    std::erase(gComponents, nullptr);
+}
+
+static bool IsPending(const GameObject* go) {
+    for (const GameObject* g = go; g; g = g->transform.parent() ? g->transform.parent()->gameObject() : nullptr)
+        for (auto& p : gPending)
+            if (p.get() == g) return true;
+    return false;
+}
+
+void Refresh(Component* c) {
+    if (ComponentAccess::destroyed(c)) return;
+    GameObject* go = c->gameObject();
+    if (!go || !go->IsAlive()) return;
+    bool activeObj = go->activeInHierarchy();
+    if (activeObj && gBuildDepth > 0 && IsPending(go)) return;  // hooks run when the build closes
+    if (activeObj && !ComponentAccess::created(c)) {
+        ComponentAccess::created(c) = true;
+        c->OnCreate();
+        if (ComponentAccess::destroyed(c)) return;
+    }
+    bool live = c->isActiveAndEnabled() && ComponentAccess::created(c);
+    if (live && !ComponentAccess::enabledCalled(c)) {
+        ComponentAccess::enabledCalled(c) = true;
+        c->OnEnable();
+    } else if (!live && ComponentAccess::enabledCalled(c)) {
+        ComponentAccess::enabledCalled(c) = false;
+        c->OnDisable();
+    }
+}
+
+static void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* t : go->transform.children()) CollectTree(t->gameObject(), out);
+}
+
+void RefreshTree(GameObject* go) {
+    std::vector<GameObject*> tree;
+    CollectTree(go, tree);
+    std::vector<Ref<Component>> comps;
+    for (GameObject* g : tree)
+        for (auto& c : g->components()) comps.emplace_back(c.get());
+    for (auto& ref : comps) {
+        Component* c = ref.get();
+        if (!c) continue;
+        Refresh(c);
+        if (c->IsAlive() && c->gameObject() && !c->gameObject()->activeInHierarchy()) {
+            // Deactivation stops the object's routines and timed calls.
+            StopRoutinesOf(c);
+            CancelInvokesOf(c);
+        }
+    }
+}
+
+void BeginBuild() { ++gBuildDepth; }
+
+void EndBuild() {
+    assert(gBuildDepth > 0 && "EndBuild without BeginBuild");
+    if (--gBuildDepth > 0) return;
+    std::vector<Ref<GameObject>> pending;
+    pending.swap(gPending);
+    std::vector<Ref<Component>> comps;
+    for (auto& r : pending)
+        if (GameObject* go = r.get())
+            for (auto& c : go->components()) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get()) Refresh(c);
+}
+
+bool Building() { return gBuildDepth > 0; }
+
+void AddPending(GameObject* go) { gPending.emplace_back(go); }
+
+static void RemoveFromScene(GameObject* go) {
+    Scene* s = ObjectAccess::scene(go);
+    if (!s) return;
+    auto& objs = ObjectAccess::objects(s);
+    auto it = std::find_if(objs.begin(), objs.end(), [go](auto& p) { return p.get() == go; });
+    if (it != objs.end()) {
+        std::unique_ptr<GameObject> holder = std::move(*it);
+        objs.erase(it);
+        holder.reset();
+    }
+}
+
+void TeardownObjects(const std::vector<GameObject*>& objects) {
+    std::vector<Ref<Component>> comps;
+    for (GameObject* go : objects)
+        for (auto& c : go->components()) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || ComponentAccess::destroyed(c)) continue;
+        if (ComponentAccess::enabledCalled(c)) {
+            ComponentAccess::enabledCalled(c) = false;
+            c->OnDisable();
+        }
+    }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || ComponentAccess::destroyed(c)) continue;
+        ComponentAccess::destroyed(c) = true;
+        StopRoutinesOf(c);
+        CancelInvokesOf(c);
+        if (ComponentAccess::created(c)) c->OnDestroy();
+    }
+    for (auto& r : comps) {
+        if (Component* c = r.get()) {
+            StopRoutinesOf(c);
+            CancelInvokesOf(c);
+            auto& all = gComponents;
+            auto it = std::find(all.begin(), all.end(), c);
+            if (it != all.end()) *it = nullptr;
+            ComponentAccess::MarkDead(c);
+        }
+    }
+    for (GameObject* go : objects) ObjectAccess::MarkDead(go);
+}
+
+void DestroyNow(GameObject* go) {
+    if (!go || !go->IsAlive()) return;
+    std::vector<GameObject*> tree;
+    CollectTree(go, tree);
+    TeardownObjects(tree);
+    ObjectAccess::DetachFromParent(go->transform);
+    // Children first, so no parent is freed while a child points at it.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) RemoveFromScene(*it);
+}
+
+void QueueDestroy(GameObject* go) {
+    if (!go || !go->IsAlive() || ObjectAccess::destroyQueued(go)) return;
+    ObjectAccess::destroyQueued(go) = true;
+    gDestroyQueue.emplace_back(go);
+}
+
+void QueueDestroyComponent(Component* c) {
+    if (c && c->IsAlive()) gComponentDestroyQueue.emplace_back(c);
+}
+
+void ProcessDestroyQueue() {
+    while (!gComponentDestroyQueue.empty()) {
+        auto queue = std::move(gComponentDestroyQueue);
+        gComponentDestroyQueue.clear();
+        for (auto& r : queue) {
+            Component* c = r.get();
+            if (!c) continue;
+            GameObject* go = c->gameObject();
+            if (ComponentAccess::enabledCalled(c)) {
+                ComponentAccess::enabledCalled(c) = false;
+                c->OnDisable();
+            }
+            ComponentAccess::destroyed(c) = true;
+            StopRoutinesOf(c);
+            CancelInvokesOf(c);
+            if (ComponentAccess::created(c)) c->OnDestroy();
+            auto it = std::find(gComponents.begin(), gComponents.end(), c);
+            if (it != gComponents.end()) *it = nullptr;
+            auto& list = ObjectAccess::components(go);
+            auto ci = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+            if (ci != list.end()) list.erase(ci);
+        }
+    }
+    while (!gDestroyQueue.empty()) {
+        auto queue = std::move(gDestroyQueue);
+        gDestroyQueue.clear();
+        for (auto& r : queue)
+            if (GameObject* go = r.get()) DestroyNow(go);
+    }
+}
+
+}  // namespace core
+
+// --- GameObject ---
+
+std::vector<std::unique_ptr<GameObject>>& ObjectAccess::objects(Scene* s) { return s->objects_; }
+
+void ObjectAccess::DetachFromParent(Transform& t) {
+    if (Transform* p = t.parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), &t));
+        t.parent_ = nullptr;
+    }
+}
+
+GameObject::~GameObject() {
+    // Components go first: their destructors may still look at the object.
+    components_.clear();
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* g = this; g;) {
+        if (!g->activeSelf_ || !g->IsAlive()) return false;
+        Transform* p = g->transform.parent();
+        g = p ? p->gameObject() : nullptr;
+    }
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (!IsAlive() || activeSelf_ == value) return;
+    activeSelf_ = value;
+    core::RefreshTree(this);
+}
+
+bool GameObject::IsRemoved(const Component* c) { return !c->IsAlive() || ComponentAccess::destroyed(const_cast<Component*>(c)); }
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    ComponentAccess::SetOwner(raw, this);
+    ComponentAccess::order(raw) = ++gComponentOrder;
+    components_.push_back(std::move(c));
+    gComponents.push_back(raw);
+    core::Refresh(raw);
+}
+
+GameObject* GameObject::Create(const std::string& name, Transform* parent) {
+    Scene* scene = parent ? parent->gameObject()->scene() : SceneManager::TargetScene();
+    GameObject* go = ObjectAccess::NewObject();
+    go->name = name;
+    go->transform.owner_ = go;
+    go->scene_ = scene;
+    scene->objects_.emplace_back(go);
+    if (parent) {
+        go->transform.parent_ = parent;
+        parent->children_.push_back(&go->transform);
+    }
+    if (core::Building()) core::AddPending(go);
+    return go;
+}
+
+void GameObject::Destroy(GameObject* obj, float delaySeconds) {
+    if (!obj) return;
+    if (delaySeconds > 0) core::QueueDelayedDestroy(obj, delaySeconds);
+    else core::QueueDestroy(obj);
+}
+
+void GameObject::Destroy(Component* component) { core::QueueDestroyComponent(component); }
+
+static void MoveTree(GameObject* go, Scene* from, Scene* to) {
+    auto& objs = ObjectAccess::objects(from);
+    auto it = std::find_if(objs.begin(), objs.end(), [go](auto& p) { return p.get() == go; });
+    if (it != objs.end()) {
+        ObjectAccess::objects(to).push_back(std::move(*it));
+        objs.erase(it);
+    }
+    ObjectAccess::scene(go) = to;
+    for (Transform* t : go->transform.children()) MoveTree(t->gameObject(), from, to);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* obj) {
+    if (!obj || !obj->IsAlive()) return;
+    GameObject* root = obj;
+    while (root->transform.parent()) root = root->transform.parent()->gameObject();
+    Scene* persistent = SceneManager::PersistentScene();
+    if (root->scene_ == persistent) return;
+    MoveTree(root, root->scene_, persistent);
+}
+
+static GameObject* FindBy(const std::function<bool(GameObject*)>& match) {
+    for (Scene* s : {SceneManager::ActiveScene(), SceneManager::PersistentScene()}) {
+        if (!s) continue;
+        for (auto& o : s->objects())
+            if (o->IsAlive() && match(o.get())) return o.get();
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::Find(const std::string& name) {
+    return FindBy([&](GameObject* g) { return g->name == name && g->activeInHierarchy(); });
+}
+
+GameObject* GameObject::FindIncludingInactive(const std::string& name) {
+    return FindBy([&](GameObject* g) { return g->name == name; });
+}
+
+GameObject* GameObject::FindWithTag(const std::string& tag) {
+    return FindBy([&](GameObject* g) { return g->tag == tag && g->activeInHierarchy(); });
+}
+
+GameObject* Instantiate(const Template& tmpl, Vec3 position, Vec3 eulerAngles, Transform* parent) {
+    assert(tmpl && "Instantiate needs a template; did the scene set it?");
+    core::BeginBuild();
+    GameObject* go = tmpl();
+    if (go) {
+        if (parent && go->transform.parent() != parent) go->transform.SetParent(parent, false);
+        go->transform.SetPosition(position);
+        go->transform.localEulerAngles = eulerAngles;
+    }
+    core::EndBuild();
+    return go && go->IsAlive() ? go : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Engine-private bookkeeping shared by the core's .cpp files. Game code never
+// includes this.
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+struct ComponentAccess {
+    static bool& created(Component* c) { return c->created_; }
+    static bool& started(Component* c) { return c->started_; }
+    static bool& enabledCalled(Component* c) { return c->enabledCalled_; }
+    static bool& destroyed(Component* c) { return c->destroyed_; }
+    static std::uint64_t& order(Component* c) { return c->order_; }
+    static void SetOwner(Component* c, GameObject* go) { c->gameObject_ = go; }
+    static void MarkDead(Component* c) { c->MarkDead(); }
+};
+
+struct ObjectAccess {
+    static void MarkDead(GameObject* go) { go->MarkDead(); }
+    static bool& destroyQueued(GameObject* go) { return go->destroyQueued_; }
+    static Scene*& scene(GameObject* go) { return go->scene_; }
+    static std::vector<std::unique_ptr<Component>>& components(GameObject* go) { return go->components_; }
+    static GameObject* NewObject() { return new GameObject(); }
+    static std::vector<std::unique_ptr<GameObject>>& objects(Scene* s);
+    static void DetachFromParent(Transform& t);
+};
+
+namespace core {
+/// Every live component in creation order (null where one was destroyed).
+std::vector<Component*>& AllComponents();
+void CompactComponents();
+
+/// Runs OnCreate / OnEnable / OnDisable as the component's state requires.
+void Refresh(Component* c);
+/// Refresh of every component of an object and its descendants; stops the
+/// routines and timed calls of those that became inactive.
+void RefreshTree(GameObject* go);
+
+/// Build scopes: objects created inside one get their hooks when it closes.
+void BeginBuild();
+void EndBuild();
+bool Building();
+void AddPending(GameObject* go);
+
+/// Destroys an object and its children now (disable and destroy hooks, then freed).
+void DestroyNow(GameObject* go);
+/// Runs the hooks of a whole scene's teardown (used by scene unload): every
+/// OnDisable, then every OnDestroy, then marks everything dead.
+void TeardownObjects(const std::vector<GameObject*>& objects);
+void ProcessDestroyQueue();
+void QueueDestroy(GameObject* go);
+void QueueDelayedDestroy(GameObject* go, float delay);
+void QueueDestroyComponent(Component* c);
+
+// Routines and timed calls.
+void StopRoutinesOf(Component* c);
+void CancelInvokesOf(Component* c);
+void ResumeFrameRoutines();
+void ResumeFixedStepRoutines();
+void RunInvokes();
+void RunDelayedDestroys();
+void ResetScheduler();
+std::size_t RunningRoutineCount();
+}  // namespace core
+
+}  // namespace engine

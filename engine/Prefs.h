@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+namespace engine {
+
+/// The persistent key-value store of integers and strings. Kept in
+/// <data folder>/prefs.json as {"ints":{...},"strings":{...}}; every set is
+/// written through at once (temporary file, flush, rename).
+namespace Prefs {
+int GetInt(const std::string& key, int defaultValue = 0);
+void SetInt(const std::string& key, int value);
+std::string GetString(const std::string& key, const std::string& defaultValue = "");
+void SetString(const std::string& key, const std::string& value);
+bool HasKey(const std::string& key);
+
+/// Opens the store in a folder, reading what is there. A file that cannot be
+/// read is moved aside as prefs.json.unreadable-<time> with a log line.
+void Open(const std::string& folder);
+/// Forgets the in-memory state (tests); the file stays.
+void Close();
+/// JSON text of the whole store, for dumps.
+std::string DumpJson();
+}  // namespace Prefs
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace engine {
+
+/// The engine's clocks. Scaled time stands still at timeScale 0; unscaled time
+/// always runs. Written by the frame loop only.
+struct Time {
+    static inline float deltaTime = 0;          ///< scaled seconds of this frame (fixedDeltaTime inside a fixed step)
+    static inline float unscaledDeltaTime = 0;  ///< real seconds of this frame
+    static inline double time = 0;              ///< scaled seconds since start (the game clock)
+    static inline double unscaledTime = 0;      ///< real seconds since start
+    static inline double fixedTime = 0;         ///< scaled time of the last fixed step
+    static inline float timeScale = 1;
+    static inline float fixedDeltaTime = 0.02f;
+    static inline float maximumDeltaTime = 1.0f / 3.0f;  ///< scaled frame time is capped here
+    static inline int frameCount = 0;
+    static inline int targetFrameRate = 60;
+    static inline bool inFixedStep = false;
+
+    static void Reset() {
+        deltaTime = unscaledDeltaTime = 0;
+        time = unscaledTime = fixedTime = 0;
+        timeScale = 1;
+        fixedDeltaTime = 0.02f;
+        frameCount = 0;
+        inFixedStep = false;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,382 @@
+// The object model and the frame: hook order, routines, timed calls, scenes,
+// weak handles, time and input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class Recorder : public Component {
+public:
+    std::string id;
+    void OnCreate() override { gLog.push_back(id + ".create"); }
+    void OnEnable() override { gLog.push_back(id + ".enable"); }
+    void Start() override { gLog.push_back(id + ".start"); }
+    void Update() override { gLog.push_back(id + ".update"); }
+    void FixedUpdate() override { ++fixedSteps; }
+    void OnDisable() override { gLog.push_back(id + ".disable"); }
+    void OnDestroy() override { gLog.push_back(id + ".destroy"); }
+    int fixedSteps = 0;
+};
+
+Recorder* Make(const std::string& id, Transform* parent = nullptr) {
+    auto* go = GameObject::Create(id, parent);
+    auto* r = go->AddComponent<Recorder>();
+    r->id = id;
+    return r;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset(true);
+        gLog.clear();
+    }
+    void TearDown() override { Engine::Reset(true); }
+    static constexpr float dt = 1.0f / 60.0f;
+};
+
+}  // namespace
+
+TEST_F(EngineTest, SceneBuildRunsCreateAndEnableInCreationOrderAfterTheBuilder) {
+    SceneManager::Register("A", [] {
+        Make("a");
+        auto* b = Make("b");
+        gLog.push_back("builder-end");
+        b->gameObject()->SetActive(true);
+        auto* hidden = Make("hidden");
+        hidden->gameObject()->SetActive(false);
+    });
+    SceneManager::LoadSceneNow("A");
+    EXPECT_EQ(gLog, (std::vector<std::string>{"builder-end", "a.create", "a.enable", "b.create", "b.enable"}));
+    gLog.clear();
+    Engine::Frame(dt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update"}));
+}
+
+TEST_F(EngineTest, ActivationRunsEnableDisableAndCreateOnlyOnce) {
+    auto* parent = Make("p");
+    auto* child = Make("c", parent->transform());
+    child->gameObject()->SetActive(false);
+    parent->gameObject()->SetActive(false);
+    gLog.clear();
+    child->gameObject()->SetActive(true);  // parent still inactive: nothing
+    EXPECT_TRUE(gLog.empty());
+    parent->gameObject()->SetActive(true);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"p.enable", "c.enable"}));
+    gLog.clear();
+    parent->gameObject()->SetActive(false);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"p.disable", "c.disable"}));
+}
+
+TEST_F(EngineTest, ObjectCreatedInactiveGetsCreateOnFirstActivation) {
+    SceneManager::Register("A", [] { Make("x")->gameObject()->SetActive(false); });
+    SceneManager::LoadSceneNow("A");
+    EXPECT_TRUE(gLog.empty());
+    GameObject::FindIncludingInactive("x")->SetActive(true);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"x.create", "x.enable"}));
+}
+
+TEST_F(EngineTest, DestroyRunsDisableThenDestroyAtEndOfFrameAndClearsRefs) {
+    auto* r = Make("r");
+    Ref<Recorder> ref(r);
+    Engine::Frame(dt);
+    gLog.clear();
+    GameObject::Destroy(r->gameObject());
+    EXPECT_TRUE(ref);  // still alive until the frame ends
+    Engine::Frame(dt);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"r.update", "r.disable", "r.destroy"}));
+}
+
+TEST_F(EngineTest, DelayedDestroyUsesScaledTime) {
+    auto* r = Make("r");
+    Ref<GameObject> ref(r->gameObject());
+    GameObject::Destroy(r->gameObject(), 0.5f);
+    Engine::RunFor(0.4f, dt);
+    EXPECT_TRUE(ref);
+    Time::timeScale = 0;
+    Engine::RunFor(1.0f, dt);
+    EXPECT_TRUE(ref);
+    Time::timeScale = 1;
+    Engine::RunFor(0.2f, dt);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(EngineTest, InstantiateRunsHooksAfterTheTemplateBuilt) {
+    int seenSpeed = -1;
+    struct Ball : Component {
+        int speed = 0;
+        int* seen = nullptr;
+        void OnCreate() override { *seen = speed; }
+    };
+    Template tmpl = [&] {
+        auto* go = GameObject::Create("ball");
+        auto* b = go->AddComponent<Ball>();
+        b->seen = &seenSpeed;
+        b->speed = 7;
+        return go;
+    };
+    GameObject* copy = Instantiate(tmpl, {1, 2, 3});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(seenSpeed, 7);
+    EXPECT_EQ(copy->transform.position(), Vec3(1, 2, 3));
+}
+
+// --- Routines ---
+
+namespace {
+struct Runner : Component {
+    std::vector<int> frames;
+    Routine EveryFrame(int n) {
+        for (int i = 0; i < n; ++i) {
+            frames.push_back(Time::frameCount);
+            co_await NextFrame{};
+        }
+        frames.push_back(Time::frameCount);
+    }
+    double resumedAt = -1;
+    Routine Wait(float s) {
+        co_await Seconds(s);
+        resumedAt = Time::time;
+    }
+    bool childDone = false, parentDone = false;
+    Routine Child() {
+        co_await Seconds(0.1f);
+        childDone = true;
+    }
+    Routine Parent() {
+        co_await Child();
+        parentDone = childDone;
+    }
+};
+}  // namespace
+
+TEST_F(EngineTest, RoutineRunsToItsFirstWaitAtOnceAndResumesOncePerFrame) {
+    auto* r = GameObject::Create("r")->AddComponent<Runner>();
+    Engine::Frame(dt);  // frame 1
+    r->StartRoutine(r->EveryFrame(2));
+    EXPECT_EQ(r->frames, (std::vector<int>{1}));
+    Engine::Frame(dt);
+    Engine::Frame(dt);
+    Engine::Frame(dt);
+    EXPECT_EQ(r->frames, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(EngineTest, ScaledWaitFreezesAtTimeScaleZeroAndResumesAfter) {
+    auto* r = GameObject::Create("r")->AddComponent<Runner>();
+    r->StartRoutine(r->Wait(0.5f));
+    Engine::RunFor(0.3f, dt);
+    Time::timeScale = 0;
+    Engine::RunFor(2.0f, dt);
+    EXPECT_LT(r->resumedAt, 0);
+    Time::timeScale = 1;
+    Engine::RunFor(0.25f, dt);
+    EXPECT_NEAR(r->resumedAt, 0.5, dt + 1e-6);
+}
+
+TEST_F(EngineTest, RoutineOfDeactivatedObjectNeverResumes) {
+    auto* r = GameObject::Create("r")->AddComponent<Runner>();
+    r->StartRoutine(r->EveryFrame(100));
+    Engine::Frame(dt);
+    std::size_t seen = r->frames.size();
+    r->gameObject()->SetActive(false);
+    r->gameObject()->SetActive(true);
+    Engine::RunFrames(5, dt);
+    EXPECT_EQ(r->frames.size(), seen);
+    // Disabling only the component keeps its routines running.
+    r->StartRoutine(r->EveryFrame(100));
+    r->SetEnabled(false);
+    Engine::RunFrames(3, dt);
+    EXPECT_EQ(r->frames.size(), seen + 4);
+}
+
+TEST_F(EngineTest, StopRoutineAndNestedRoutines) {
+    auto* r = GameObject::Create("r")->AddComponent<Runner>();
+    RoutineHandle h = r->StartRoutine(r->EveryFrame(100));
+    EXPECT_TRUE(h);
+    r->StopRoutine(h);
+    Engine::RunFrames(3, dt);
+    EXPECT_EQ(r->frames.size(), 1u);
+    r->StartRoutine(r->Parent());
+    Engine::RunFor(0.2f, dt);
+    EXPECT_TRUE(r->parentDone);
+}
+
+TEST_F(EngineTest, RoutineCannotStartOnInactiveObject) {
+    auto* r = GameObject::Create("r")->AddComponent<Runner>();
+    r->gameObject()->SetActive(false);
+    EXPECT_FALSE(r->StartRoutine(r->EveryFrame(3)));
+    EXPECT_TRUE(r->frames.empty());
+}
+
+TEST_F(EngineTest, InvokeRepeatingAndCancel) {
+    auto* r = GameObject::Create("r")->AddComponent<Runner>();
+    int calls = 0, once = 0;
+    r->InvokeRepeating("tick", [&] { ++calls; }, 0.0f, 0.1f);
+    r->Invoke("once", [&] { ++once; }, 0.25f);
+    EXPECT_TRUE(r->IsInvoking("tick"));
+    Engine::RunFor(0.5f, 0.01f);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(calls, 5);  // at 0, 0.1, 0.2, 0.3, 0.4
+    r->CancelInvoke("tick");
+    Engine::RunFor(0.5f, 0.01f);
+    EXPECT_EQ(calls, 5);
+    EXPECT_FALSE(r->IsInvoking("tick"));
+}
+
+// --- Time ---
+
+TEST_F(EngineTest, FixedStepsFollowTheAccumulator) {
+    auto* r = Make("r");
+    struct Case {
+        float frame;
+        int frames;
+        int steps;
+    };
+    for (Case c : {Case{0.05f, 4, 10}, Case{1.0f / 60, 60, 50}, Case{0.01f, 10, 5}}) {
+        r->fixedSteps = 0;
+        Engine::RunFrames(c.frames, c.frame);
+        EXPECT_EQ(r->fixedSteps, c.steps) << "frame " << c.frame;
+    }
+    Time::timeScale = 0;
+    r->fixedSteps = 0;
+    Engine::RunFrames(10, 0.05f);
+    EXPECT_EQ(r->fixedSteps, 0);
+    EXPECT_FLOAT_EQ(Time::deltaTime, 0);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 0.05f);
+}
+
+// --- Scenes ---
+
+TEST_F(EngineTest, LoadSceneTakesEffectAtEndOfFrameAndUnloadedRefsAreFalse) {
+    Ref<Recorder> fromA;
+    SceneManager::Register("A", [&] { fromA = Make("a"); });
+    SceneManager::Register("B", [] { Make("b"); });
+    SceneManager::LoadSceneNow("A");
+    Engine::Frame(dt);
+    SceneManager::LoadScene("B");
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
+    EXPECT_TRUE(fromA);
+    gLog.clear();
+    Engine::Frame(dt);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+    EXPECT_FALSE(fromA);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"a.update", "a.disable", "a.destroy", "b.create", "b.enable"}));
+}
+
+TEST_F(EngineTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    SceneManager::Register("A", [] {});
+    SceneManager::Register("B", [] { Make("b"); });
+    SceneManager::LoadSceneNow("A");
+    auto op = SceneManager::LoadSceneAsync("B");
+    op->allowSceneActivation = false;
+    Engine::RunFrames(30, dt);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
+    op->allowSceneActivation = true;
+    Engine::Frame(dt);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+}
+
+TEST_F(EngineTest, PersistentObjectsSurviveSceneChanges) {
+    Ref<Recorder> keeper;
+    SceneManager::Register("A", [&] {
+        keeper = Make("keeper");
+        GameObject::DontDestroyOnLoad(keeper->gameObject());
+    });
+    SceneManager::Register("B", [] {});
+    SceneManager::LoadSceneNow("A");
+    SceneManager::LoadScene("B");
+    Engine::Frame(dt);
+    EXPECT_TRUE(keeper);
+    EXPECT_EQ(GameObject::Find("keeper"), keeper->gameObject());
+}
+
+// --- Events, input, camera, random ---
+
+TEST(EventTest, HandlersRunInOrderAndChangesDuringRaiseAreSafe) {
+    Event<int> ev;
+    std::vector<std::string> calls;
+    std::uint64_t second = 0;
+    ev.Add([&](int v) {
+        calls.push_back("first" + std::to_string(v));
+        ev.Remove(second);                                     // removed before it runs: skipped
+        ev.Add([&](int) { calls.push_back("late"); });         // added during the raise: next raise
+    });
+    second = ev.Add([&](int) { calls.push_back("second"); });
+    int owner = 0;
+    ev.Add([&](int) { calls.push_back("owned"); }, &owner);
+    ev.Raise(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1", "owned"}));
+    ev.RemoveOwner(&owner);
+    calls.clear();
+    ev.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first2", "late"}));
+}
+
+TEST_F(EngineTest, PressAndReleaseInOneFrameAreSplitOverTwoFrames) {
+    Input::PointerPress({100, 200});
+    Input::PointerRelease({100, 200});
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_FALSE(Input::GetPointerUp());
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::GetPointerDown());
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_FALSE(Input::GetPointer());
+}
+
+TEST_F(EngineTest, CameraMapsCanvasToWorldAndBack) {
+    auto* go = GameObject::Create("cam");
+    go->transform.localPosition = {1, 2, -10};
+    auto* cam = go->AddComponent<Camera>();
+    cam->orthographicSize = 5;
+    EXPECT_EQ(Camera::main(), cam);
+    Vec3 centre = cam->ScreenToWorldPoint({540, 960, 0});
+    EXPECT_FLOAT_EQ(centre.x, 1);
+    EXPECT_FLOAT_EQ(centre.y, 2);
+    EXPECT_FLOAT_EQ(centre.z, -10);
+    Vec3 topLeft = cam->ScreenToWorldPoint({0, 0, 0});
+    EXPECT_FLOAT_EQ(topLeft.x, 1 - 5.625f / 2);
+    EXPECT_FLOAT_EQ(topLeft.y, 7);
+    Vec3 back = cam->WorldToScreenPoint({0.3f, -1.7f, 0});
+    Vec3 again = cam->ScreenToWorldPoint({back.x, back.y, 0});
+    EXPECT_NEAR(again.x, 0.3f, 1e-5);
+    EXPECT_NEAR(again.y, -1.7f, 1e-5);
+    Rect r = cam->WorldRect();
+    EXPECT_FLOAT_EQ(r.height, 10);
+    EXPECT_FLOAT_EQ(r.width, 5.625f);
+}
+
+TEST(RandomTest, SeededRunsRepeatAndUnseededDiffer) {
+    auto draw = [] {
+        Rng a, b;
+        return std::vector<int>{a.Range(0, 1000000), b.Range(0, 1000000), GlobalRng().Range(0, 1000000)};
+    };
+    RandomSource::SetSeed(42);
+    auto first = draw();
+    RandomSource::SetSeed(42);
+    EXPECT_EQ(draw(), first);
+    RandomSource::Unseed();
+    EXPECT_NE(draw(), draw());
+}
