@@ -1,0 +1,637 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Png.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kBackground = 0x102030;
+const Color kRed = Color::Red();
+const Color kBlue = {0, 0, 1, 1};
+const Color kGreen = {0, 1, 0, 1};
+
+struct Px {
+    int r, g, b;
+};
+
+Px At(const Image& img, int x, int y) {
+    const std::uint8_t* p = img.Pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+Px ToPx(Color c) { return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)}; }
+
+::testing::AssertionResult Near(Px got, Px want, int tolerance = 2) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                         << want.r << "," << want.g << "," << want.b << ")";
+}
+
+Image Solid(int w, int h, Color c) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = img.Pixel(x, y);
+            p[0] = std::uint8_t(c.r * 255);
+            p[1] = std::uint8_t(c.g * 255);
+            p[2] = std::uint8_t(c.b * 255);
+            p[3] = std::uint8_t(c.a * 255);
+        }
+    return img;
+}
+
+/// 20 x 10 pixels, left half red, right half blue: shows mirrors and turns.
+SpritePtr HalvesSprite(Vec2 pivot = {0.5f, 0.5f}) {
+    Image img = Solid(20, 10, kRed);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x) {
+            std::uint8_t* p = img.Pixel(x, y);
+            p[0] = 0;
+            p[2] = 255;
+        }
+    return Sprite::Make(Texture::FromImage(std::move(img), "halves"), 10, pivot);  // 2 x 1 units
+}
+
+SpritePtr SolidSprite(Color c, float worldW = 1, float worldH = 1) {
+    return Sprite::Make(Texture::FromImage(Solid(int(worldW * 10), int(worldH * 10), c)), 10);
+}
+
+/// Headless renderer and a scene built by each test; the main camera is the
+/// team's game camera (size 5 at z -10), so at 540 x 960 a world unit is 96 px
+/// and world (0, 0) is pixel (270, 480).
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset(true);
+        Log::SetQuiet(true);
+        StartRenderer(540, 960);
+    }
+    void TearDown() override {
+        Renderer::Shutdown();
+        Engine::Reset(true);
+    }
+
+    void StartRenderer(int w, int h) {
+        RendererDef def;
+        def.headless = true;
+        def.windowWidth = w;
+        def.windowHeight = h;
+        ASSERT_TRUE(Renderer::Init(def));
+    }
+
+    /// Loads a scene made by `build`, optionally with the main camera first.
+    void Build(const std::function<void()>& build, bool withCamera = true) {
+        SceneManager::Register("RenderTest", [=] {
+            if (withCamera) {
+                GameObject* cam = GameObject::Create("Main Camera");
+                cam->tag = "MainCamera";
+                cam->transform.localPosition = {0, 0, -10};
+                auto* c = cam->AddComponent<Camera>();
+                c->orthographicSize = 5;
+                c->backgroundColor = Color::Hex(kBackground);
+            }
+            build();
+        });
+        SceneManager::LoadSceneNow("RenderTest");
+    }
+
+    static SpriteRenderer* AddSprite(const std::string& name, SpritePtr sprite, Vec3 pos, int order = 0) {
+        GameObject* go = GameObject::Create(name);
+        go->transform.localPosition = pos;
+        auto* r = go->AddComponent<SpriteRenderer>();
+        r->sprite = std::move(sprite);
+        r->sortingOrder = order;
+        return r;
+    }
+
+    /// Pixel of the view at a world point (default 540 x 960 output).
+    static Px WorldPixel(const Image& frame, Vec2 world) {
+        return At(frame, int(270 + world.x * 96), int(480 - world.y * 96));
+    }
+};
+
+// --- Drawing order ---
+
+TEST_F(RenderTest, SortingOrderBeatsDepth) {
+    Build([] {
+        AddSprite("near", SolidSprite(kBlue), {0, 0, -5}, 0);  // nearer, but a lower order
+        AddSprite("far", SolidSprite(kRed), {0, 0, 5}, 1);
+    });
+    Image frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(WorldPixel(frame, {0, 0}), ToPx(kRed)));
+
+    auto list = SpriteRenderer::DrawList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->gameObject()->name, "near");
+    EXPECT_EQ(list[1]->gameObject()->name, "far");
+}
+
+TEST_F(RenderTest, DepthThenCreationOrderWithinAnOrder) {
+    struct Case {
+        float zFirst, zSecond;
+        Color top;
+    };
+    const Case cases[] = {
+        {2, 1, kBlue},   // the second is nearer the camera
+        {1, 2, kRed},    // the first is nearer
+        {0, 0, kBlue},   // same depth: the later one draws over
+        {-3, -3, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("z " + std::to_string(c.zFirst) + " / " + std::to_string(c.zSecond));
+        Build([&] {
+            AddSprite("first", SolidSprite(kRed), {0, 0, c.zFirst}, 3);
+            AddSprite("second", SolidSprite(kBlue), {0, 0, c.zSecond}, 3);
+        });
+        EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {0, 0}), ToPx(c.top)));
+    }
+}
+
+TEST_F(RenderTest, OnlyActiveAndEnabledRenderersDraw) {
+    SpriteRenderer* disabled = nullptr;
+    GameObject* hidden = nullptr;
+    Build([&] {
+        disabled = AddSprite("disabled", SolidSprite(kRed), {-1, 0, 0});
+        hidden = AddSprite("hidden", SolidSprite(kRed), {1, 0, 0})->gameObject();
+        AddSprite("noSprite", nullptr, {0, 2, 0});
+    });
+    disabled->SetEnabled(false);
+    hidden->SetActive(false);
+    Image frame = Renderer::CaptureFrame();
+    const Px bg = ToPx(Color::Hex(kBackground));
+    EXPECT_TRUE(Near(WorldPixel(frame, {-1, 0}), bg));
+    EXPECT_TRUE(Near(WorldPixel(frame, {1, 0}), bg));
+    EXPECT_TRUE(SpriteRenderer::DrawList().empty());
+
+    hidden->SetActive(true);
+    EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {1, 0}), ToPx(kRed)));
+}
+
+// --- Transform: mirror, flips, turns, scale, pivot ---
+
+TEST_F(RenderTest, TransformPlacesTheSprite) {
+    struct Case {
+        const char* what;
+        Vec3 euler;
+        Vec3 scale;
+        bool flipX;
+        Vec2 pivot;
+        Vec2 redAt, blueAt;  // world points
+    };
+    const Case cases[] = {
+        {"plain", {0, 0, 0}, {1, 1, 1}, false, {0.5f, 0.5f}, {-0.5f, 0}, {0.5f, 0}},
+        {"turned about y (mirror)", {0, 180, 0}, {1, 1, 1}, false, {0.5f, 0.5f}, {0.5f, 0}, {-0.5f, 0}},
+        {"flipX", {0, 0, 0}, {1, 1, 1}, true, {0.5f, 0.5f}, {0.5f, 0}, {-0.5f, 0}},
+        {"flipX and mirror cancel", {0, 180, 0}, {1, 1, 1}, true, {0.5f, 0.5f}, {-0.5f, 0}, {0.5f, 0}},
+        {"rotated 90 about z", {0, 0, 90}, {1, 1, 1}, false, {0.5f, 0.5f}, {0, -0.5f}, {0, 0.5f}},
+        {"scaled x2", {0, 0, 0}, {2, 1, 1}, false, {0.5f, 0.5f}, {-1.5f, 0}, {1.5f, 0}},
+        {"pivot at the left edge", {0, 0, 0}, {1, 1, 1}, false, {0, 0.5f}, {0.5f, 0}, {1.5f, 0}},
+        {"mirror about the pivot", {0, 180, 0}, {1, 1, 1}, false, {0, 0.5f}, {-0.5f, 0}, {-1.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build([&] {
+            SpriteRenderer* r = AddSprite("halves", HalvesSprite(c.pivot), {0, 0, 0});
+            r->flipX = c.flipX;
+            r->transform()->localEulerAngles = c.euler;
+            r->transform()->localScale = c.scale;
+        });
+        Image frame = Renderer::CaptureFrame();
+        EXPECT_TRUE(Near(WorldPixel(frame, c.redAt), ToPx(kRed)));
+        EXPECT_TRUE(Near(WorldPixel(frame, c.blueAt), ToPx(kBlue)));
+    }
+}
+
+TEST_F(RenderTest, ParentMirrorAppliesToChildren) {
+    Build([] {
+        GameObject* parent = GameObject::Create("walker");
+        parent->transform.localPosition = {1, 0, 0};
+        parent->transform.localEulerAngles = {0, 180, 0};
+        GameObject* child = GameObject::Create("body", &parent->transform);
+        child->transform.localPosition = {0.5f, 0, 0};  // mirrored: to the parent's left
+        child->AddComponent<SpriteRenderer>()->sprite = HalvesSprite();
+    });
+    Image frame = Renderer::CaptureFrame();
+    // The child sits at world x 0.5, drawn mirrored: blue on the left.
+    EXPECT_TRUE(Near(WorldPixel(frame, {0.0f, 0}), ToPx(kBlue)));
+    EXPECT_TRUE(Near(WorldPixel(frame, {1.0f, 0}), ToPx(kRed)));
+}
+
+TEST_F(RenderTest, TintAndAlphaAreMultipliedIn) {
+    Build([] {
+        AddSprite("tinted", SolidSprite(Color::White()), {-1, 0, 0})->color = {1, 0.5f, 0, 1};
+        AddSprite("halfAlpha", SolidSprite(Color::White()), {1, 0, 0})->color = {1, 1, 1, 0.5f};
+        AddSprite("invisible", SolidSprite(Color::White()), {0, 2, 0})->color = {1, 1, 1, 0};
+    });
+    Image frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(WorldPixel(frame, {-1, 0}), {255, 128, 0}));
+    Px bg = ToPx(Color::Hex(kBackground));
+    EXPECT_TRUE(Near(WorldPixel(frame, {1, 0}), {(255 + bg.r) / 2, (255 + bg.g) / 2, (255 + bg.b) / 2}, 3));
+    EXPECT_TRUE(Near(WorldPixel(frame, {0, 2}), bg));
+}
+
+TEST_F(RenderTest, SpriteRegionAndWorldSize) {
+    auto tex = Texture::FromImage(Solid(40, 20, kRed));
+    auto whole = Sprite::Make(tex, 20);
+    EXPECT_FLOAT_EQ(whole->WorldSize().x, 2);
+    EXPECT_FLOAT_EQ(whole->WorldSize().y, 1);
+    EXPECT_FLOAT_EQ(whole->PixelRect().width, 40);
+
+    auto part = std::make_shared<Sprite>(*whole);
+    part->region = {10, 0, 10, 20};
+    EXPECT_FLOAT_EQ(part->WorldSize().x, 0.5f);
+    EXPECT_FLOAT_EQ(part->PixelRect().x, 10);
+
+    // Only the region is drawn: the right half of the halves picture.
+    auto halves = std::make_shared<Sprite>(*HalvesSprite());
+    halves->region = {10, 0, 10, 10};
+    Build([&] { AddSprite("part", halves, {0, 0, 0}); });
+    Image frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(WorldPixel(frame, {-0.3f, 0}), ToPx(kBlue)));
+    EXPECT_TRUE(Near(WorldPixel(frame, {0.3f, 0}), ToPx(kBlue)));
+    EXPECT_TRUE(Near(WorldPixel(frame, {-0.8f, 0}), ToPx(Color::Hex(kBackground))));
+}
+
+TEST_F(RenderTest, NewPixelsAreUploadedAfterSetImage) {
+    auto tex = Texture::FromImage(Solid(10, 10, kRed));
+    Build([&] { AddSprite("changing", Sprite::Make(tex, 10), {0, 0, 0}); });
+    EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {0, 0}), ToPx(kRed)));
+
+    unsigned before = tex->version();
+    tex->SetImage(Solid(10, 10, kBlue));
+    EXPECT_GT(tex->version(), before);
+    EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {0, 0}), ToPx(kBlue)));
+
+    tex->SetImage(Solid(20, 10, kGreen));  // a new size: 2 units wide now
+    Image frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(WorldPixel(frame, {0.8f, 0}), ToPx(kGreen)));
+}
+
+TEST_F(RenderTest, TexturesMayOutliveOrPrecedeTheRenderer) {
+    auto early = Texture::FromImage(Solid(10, 10, kRed));
+    Build([&] { AddSprite("a", Sprite::Make(early, 10), {0, 0, 0}); });
+    Renderer::CaptureFrame();
+    // Restarting frees the uploaded copy; the texture is uploaded again.
+    Renderer::Shutdown();
+    EXPECT_EQ(early->native, nullptr);
+    StartRenderer(540, 960);
+    EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {0, 0}), ToPx(kRed)));
+    SceneManager::UnloadAll();
+    early.reset();  // destroyed while the renderer runs
+    Renderer::Shutdown();
+    StartRenderer(540, 960);
+}
+
+// --- Frame ---
+
+TEST_F(RenderTest, SameSceneGivesIdenticalPixels) {
+    Build([] {
+        for (int i = 0; i < 12; ++i) {
+            SpriteRenderer* r = AddSprite("s" + std::to_string(i), HalvesSprite(), {-2.0f + i * 0.37f, -4.0f + i * 0.7f, float(i % 3)}, i % 4);
+            r->transform()->localEulerAngles = {0, (i % 2) ? 180.0f : 0.0f, i * 17.0f};
+            r->transform()->localScale = {0.5f + i * 0.1f, 0.7f + i * 0.05f, 1};
+            r->color = {1, 1, 1, 0.4f + 0.05f * i};
+        }
+    });
+    Image a = Renderer::CaptureFrame();
+    Renderer::RenderFrame();
+    Image b = Renderer::CaptureFrame();
+    ASSERT_FALSE(a.Empty());
+    EXPECT_EQ(a.rgba, b.rgba);
+
+    // The screenshot is the same picture, through a PNG file.
+    fs::path png = fs::temp_directory_path() / ("ts-render-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(Renderer::SaveScreenshot(png.string()));
+    Image saved = LoadPng(png.string());
+    fs::remove(png);
+    EXPECT_EQ(saved.width, 540);
+    EXPECT_EQ(saved.height, 960);
+    EXPECT_EQ(saved.rgba, a.rgba);
+}
+
+TEST_F(RenderTest, BackgroundIsTheMainCameraColourOrDarkGreyWithout) {
+    Build([] { AddSprite("unseen", SolidSprite(kRed), {0, 0, 0}); }, /*withCamera=*/false);
+    Image frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(At(frame, 270, 480), {0x20, 0x20, 0x20}));
+    EXPECT_TRUE(Near(At(frame, 5, 5), {0x20, 0x20, 0x20}));
+
+    Build([] {});
+    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(), 5, 5), ToPx(Color::Hex(kBackground))));
+}
+
+TEST_F(RenderTest, LetterboxKeepsTheViewNineBySixteen) {
+    struct Case {
+        int w, h;
+        Rect view;
+    };
+    const Case cases[] = {
+        {800, 960, {130, 0, 540, 960}},   // wide window: bars left and right
+        {540, 1200, {0, 120, 540, 960}},  // tall window: bars above and below
+        {1080, 1920, {0, 0, 1080, 1920}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Renderer::Shutdown();
+        StartRenderer(c.w, c.h);
+        Build([] { AddSprite("centre", SolidSprite(kRed), {0, 0, 0}); });
+
+        Rect v = Renderer::ViewRect();
+        EXPECT_FLOAT_EQ(v.x, c.view.x);
+        EXPECT_FLOAT_EQ(v.y, c.view.y);
+        EXPECT_FLOAT_EQ(v.width, c.view.width);
+        EXPECT_FLOAT_EQ(v.height, c.view.height);
+        EXPECT_FLOAT_EQ(Renderer::DisplayScale(), c.view.width / 1080.0f);
+        EXPECT_FLOAT_EQ(Graphics::PixelsPerCanvasUnit(), c.view.width / 1080.0f);
+
+        Image full = Renderer::CaptureFrame(false);
+        ASSERT_EQ(full.width, c.w);
+        ASSERT_EQ(full.height, c.h);
+        const Px black{0, 0, 0}, bg = ToPx(Color::Hex(kBackground));
+        int x0 = int(c.view.x), y0 = int(c.view.y), x1 = int(c.view.xMax()) - 1, y1 = int(c.view.yMax()) - 1;
+        EXPECT_TRUE(Near(At(full, x0, y0), bg));
+        EXPECT_TRUE(Near(At(full, x1, y1), bg));
+        EXPECT_TRUE(Near(At(full, x0 + int(c.view.width) / 2, y0 + int(c.view.height) / 2), ToPx(kRed)));
+        if (x0 > 0) {
+            EXPECT_TRUE(Near(At(full, x0 - 1, y0 + 10), black));
+            EXPECT_TRUE(Near(At(full, x1 + 1, y0 + 10), black));
+        }
+        if (y0 > 0) {
+            EXPECT_TRUE(Near(At(full, x0 + 10, y0 - 1), black));
+            EXPECT_TRUE(Near(At(full, x0 + 10, y1 + 1), black));
+        }
+        Image view = Renderer::CaptureFrame(true);
+        EXPECT_EQ(view.width, int(c.view.width));
+        EXPECT_EQ(view.height, int(c.view.height));
+    }
+}
+
+// --- Overlays and Graphics ---
+
+TEST_F(RenderTest, OverlaysDrawAfterTheWorldInOrder) {
+    int advert = 0, ui = 0;
+    Build([] { AddSprite("world", SolidSprite(kBlue, 5.625f, 10), {0, 0, 0}); });
+    Renderer::AddOverlay(100, [] { Graphics::FillRect({0, 0, 540, 1920}, kGreen); }, &advert);
+    Renderer::AddOverlay(0, [] { Graphics::FillRect({0, 0, 1080, 960}, kRed); }, &ui);
+
+    Image frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(At(frame, 100, 100), ToPx(kGreen)));  // advert over UI
+    EXPECT_TRUE(Near(At(frame, 400, 100), ToPx(kRed)));    // UI over world
+    EXPECT_TRUE(Near(At(frame, 400, 800), ToPx(kBlue)));
+
+    Renderer::RemoveOverlay(&advert);
+    frame = Renderer::CaptureFrame();
+    EXPECT_TRUE(Near(At(frame, 100, 100), ToPx(kRed)));
+    Renderer::RemoveOverlay(&ui);
+    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(), 400, 100), ToPx(kBlue)));
+}
+
+TEST_F(RenderTest, OverlayMayRemoveOverlaysWhileDrawing) {
+    int first = 0, second = 0;
+    Renderer::AddOverlay(0, [&] { Renderer::RemoveOverlay(&second); Renderer::RemoveOverlay(&first); }, &first);
+    Renderer::AddOverlay(1, [] { Graphics::FillRect({0, 0, 1080, 1920}, kRed); }, &second);
+    Build([] {});
+    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(), 270, 480), ToPx(Color::Hex(kBackground))));
+}
+
+TEST_F(RenderTest, DrawingStaysInsideTheViewAndTheClip) {
+    Renderer::Shutdown();
+    StartRenderer(800, 960);  // view x 130 .. 670
+    int owner = 0;
+    Renderer::AddOverlay(0, [] {
+        Graphics::FillRect({-500, 0, 2080, 1920}, kRed);  // wider than the canvas
+        Graphics::SetClip({0, 0, 540, 960});           // top-left quarter
+        Graphics::FillRect({0, 0, 1080, 1920}, kGreen);
+        Graphics::SetClip({-500, 1800, 2080, 120});    // a clip past the view stops at its edge
+        Graphics::FillRect({-500, 1800, 2080, 120}, kGreen);
+        Graphics::SetClip({0, 0, 0, 0});               // cleared: the whole view again
+        Graphics::FillRect({1000, 1800, 80, 120}, kBlue);
+    }, &owner);
+    Build([] {});
+    Image full = Renderer::CaptureFrame(false);
+    Renderer::RemoveOverlay(&owner);
+    for (int y : {480, 955}) {
+        EXPECT_TRUE(Near(At(full, 20, y), {0, 0, 0}));
+        EXPECT_TRUE(Near(At(full, 780, y), {0, 0, 0}));
+    }
+    EXPECT_TRUE(Near(At(full, 135, 940), ToPx(kGreen)));
+    EXPECT_TRUE(Near(At(full, 200, 200), ToPx(kGreen)));
+    EXPECT_TRUE(Near(At(full, 500, 200), ToPx(kRed)));
+    EXPECT_TRUE(Near(At(full, 200, 700), ToPx(kRed)));
+    EXPECT_TRUE(Near(At(full, 665, 955), ToPx(kBlue)));
+}
+
+TEST_F(RenderTest, DrawQuadMapsCornersAndSourceRegion) {
+    auto tex = HalvesSprite()->texture;
+    int owner = 0;
+    Renderer::AddOverlay(0, [&] {
+        // Right (blue) half of the picture, stretched upside down over the top half of the canvas.
+        const Vec2 corners[4] = {{0, 960}, {1080, 960}, {1080, 0}, {0, 0}};
+        Graphics::DrawQuad(tex.get(), {10, 0, 10, 10}, corners, Color::White());
+        Graphics::DrawQuad(nullptr, {}, corners, {1, 1, 1, 0});  // fully transparent: nothing
+    }, &owner);
+    Build([] {});
+    Image frame = Renderer::CaptureFrame();
+    Renderer::RemoveOverlay(&owner);
+    EXPECT_TRUE(Near(At(frame, 20, 20), ToPx(kBlue)));
+    EXPECT_TRUE(Near(At(frame, 520, 460), ToPx(kBlue)));
+    EXPECT_TRUE(Near(At(frame, 270, 700), ToPx(Color::Hex(kBackground))));
+}
+
+// --- Input from window events ---
+
+class RenderInputTest : public RenderTest {
+protected:
+    void SetUp() override {
+        Engine::Reset(true);
+        Log::SetQuiet(true);
+        StartRenderer(800, 960);  // view at x 130, 540 x 960: 0.5 px per canvas unit
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    static void Mouse(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.which = which;
+            e.button.button = button;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void Finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 1) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = touch;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void Key(Uint32 type, SDL_Scancode sc) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+    }
+    static void Frame() {
+        Renderer::PumpEvents();
+        Input::BeginFrame();
+    }
+    static void ExpectAt(Vec2 want) {
+        EXPECT_NEAR(Input::PointerPosition().x, want.x, 0.01f);
+        EXPECT_NEAR(Input::PointerPosition().y, want.y, 0.01f);
+    }
+};
+
+TEST_F(RenderInputTest, PixelsAndCanvasMapThroughTheLetterbox) {
+    struct Case {
+        Vec2 pixel, canvas;
+    };
+    const Case cases[] = {
+        {{130, 0}, {0, 0}},
+        {{400, 480}, {540, 960}},
+        {{670, 960}, {1080, 1920}},
+        {{10, 480}, {0, 960}},      // in the left bar: clamped
+        {{790, 100}, {1080, 200}},  // in the right bar
+    };
+    for (const Case& c : cases) {
+        Vec2 got = Renderer::PixelToCanvas(c.pixel);
+        EXPECT_NEAR(got.x, c.canvas.x, 0.01f);
+        EXPECT_NEAR(got.y, c.canvas.y, 0.01f);
+    }
+    Vec2 px = Renderer::CanvasToPixel({540, 960});
+    EXPECT_NEAR(px.x, 400, 0.01f);
+    EXPECT_NEAR(px.y, 480, 0.01f);
+}
+
+TEST_F(RenderInputTest, LeftMouseButtonIsThePointer) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 400, 480);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    ExpectAt({540, 960});
+
+    Mouse(SDL_MOUSEMOTION, 180, 80);
+    Frame();
+    EXPECT_TRUE(Input::GetPointer());
+    ExpectAt({100, 160});
+
+    Mouse(SDL_MOUSEBUTTONDOWN, 200, 200, 0, SDL_BUTTON_RIGHT);  // other buttons are ignored
+    Mouse(SDL_MOUSEBUTTONUP, 200, 200, 0, SDL_BUTTON_RIGHT);
+    Mouse(SDL_MOUSEBUTTONUP, 10, 0);  // released in the bar
+    Frame();
+    EXPECT_TRUE(Input::GetPointerUp());
+    ExpectAt({0, 0});
+}
+
+TEST_F(RenderInputTest, TranslatedEventsDoNotDoubleThePointer) {
+    // A mouse event that SDL made from a touch, and a touch made from the mouse.
+    Mouse(SDL_MOUSEBUTTONDOWN, 400, 480, SDL_TOUCH_MOUSEID);
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+    Frame();
+    EXPECT_FALSE(Input::GetPointerDown());
+    EXPECT_FALSE(Input::GetPointer());
+}
+
+TEST_F(RenderInputTest, FirstFingerIsThePointer) {
+    Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    ExpectAt({540, 960});
+
+    Finger(SDL_FINGERDOWN, 6, 0.9f, 0.9f);  // a second finger changes nothing
+    Finger(SDL_FINGERMOTION, 6, 0.9f, 0.1f);
+    Finger(SDL_FINGERUP, 6, 0.9f, 0.1f);
+    Mouse(SDL_MOUSEBUTTONDOWN, 200, 200);  // nor does the mouse while a finger is down
+    Frame();
+    EXPECT_TRUE(Input::GetPointer());
+    EXPECT_FALSE(Input::GetPointerUp());
+    ExpectAt({540, 960});
+
+    Finger(SDL_FINGERMOTION, 5, 0.25f, 0.25f);
+    Frame();
+    ExpectAt({(200 - 130) * 2.0f, 480});
+
+    Finger(SDL_FINGERUP, 5, 0.25f, 0.25f);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerUp());
+}
+
+TEST_F(RenderInputTest, BackKeysAndQuit) {
+    for (SDL_Scancode sc : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}) {
+        Key(SDL_KEYDOWN, sc);
+        Frame();
+        EXPECT_TRUE(Input::GetBackKeyDown());
+        Key(SDL_KEYUP, sc);
+        Frame();
+        EXPECT_TRUE(Input::GetBackKeyUp());
+    }
+    Key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    Frame();
+    EXPECT_FALSE(Input::GetBackKey());
+
+    EXPECT_FALSE(Engine::QuitRequested());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Frame();
+    EXPECT_TRUE(Engine::QuitRequested());
+}
+
+// --- Picture files ---
+
+TEST(PngTest, SaveAndLoadKeepPixelsAndAlpha) {
+    Log::SetQuiet(true);
+    Image img(3, 2);
+    for (std::size_t i = 0; i < img.rgba.size(); ++i) img.rgba[i] = std::uint8_t(i * 10);
+    fs::path png = fs::temp_directory_path() / ("ts-png-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(SavePng(img, png.string()));
+    Image back = LoadPng(png.string());
+    fs::remove(png);
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, img.rgba);
+}
+
+TEST(PngTest, MissingOrBrokenFilesGiveAnEmptyImage) {
+    Log::SetQuiet(true);
+    EXPECT_TRUE(LoadPng("/nonexistent/picture.png").Empty());
+    fs::path bad = fs::temp_directory_path() / ("ts-bad-" + std::to_string(::getpid()) + ".png");
+    {
+        FILE* f = std::fopen(bad.c_str(), "wb");
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(LoadPng(bad.string()).Empty());
+    fs::remove(bad);
+    EXPECT_FALSE(SavePng(Image{}, bad.string()));
+    EXPECT_FALSE(SavePng(Image(2, 2), "/nonexistent/dir/out.png"));
+}
+
+}  // namespace
