@@ -1,0 +1,503 @@
+// The physics world: one Box2D body per collider, placed after the collider's
+// object every step, and trigger-enter dispatch after the world has stepped.
+//
+// Which pairs report contacts: Box2D 2.4.1 only creates a contact for a pair
+// whose bodies pass b2Body::ShouldCollide (called from
+// b2ContactManager::AddPair), and that returns false unless at least one of
+// the two bodies is dynamic. Static/static, static/kinematic and
+// kinematic/kinematic pairs therefore never begin a contact, whatever their
+// shapes do. So:
+//   - a collider without a Rigidbody2D in its hierarchy gets a static body;
+//   - walkers and vehicles (kinematic rigidbodies) get kinematic bodies, and
+//     so do the colliders of their children (wheels);
+//   - balls carry a dynamic rigidbody; their body is "transform-driven":
+//     gravity scale 0, zero velocity, placed with SetTransform every step.
+// Every pair the game needs (ball vs walker outline, vehicle body, wheel)
+// has the dynamic ball on one side. No body here is moved by the solver:
+// fixtures are sensors and every body follows its transform.
+//
+// Sleeping is switched off: b2ContactManager::Collide skips pairs where
+// neither body is awake, and bodies that never get velocity would fall asleep
+// after half a second and stop reporting.
+
+#include "engine/physics/Physics2D.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+// Per-collider state in the world. Lives as long as the collider; `body` is
+// null while the collider is off.
+struct ColliderBody {
+    b2Body* body = nullptr;
+    std::vector<b2Fixture*> fixtures;
+    b2BodyType type = b2_staticBody;
+    const Rigidbody2D* rigidbody = nullptr;  // contacts within one rigidbody are filtered out
+    b2Vec2 position{0, 0};
+    float angle = 0;
+
+    // What the current fixtures were built from: the rotation-free linear part
+    // of the world matrix and the shape fields.
+    bool haveGeometry = false;
+    float linear[4] = {1, 0, 0, 1};
+    std::vector<float> shapeKey;
+
+    // Polygon outlines: convex pieces in local space, cached per outline.
+    std::vector<Vec2> outline;
+    std::vector<std::vector<Vec2>> pieces;
+};
+
+namespace {
+
+struct Event {
+    Ref<Collider2D> a, b;
+};
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+PairKey KeyOf(const Collider2D* a, const Collider2D* b) {
+    auto x = a->InstanceId(), y = b->InstanceId();
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+struct State;
+State& S();
+
+class Listener : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+};
+
+class Filter : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+};
+
+struct State {
+    std::unique_ptr<b2World> world;
+    Listener listener;
+    Filter filter;
+    std::vector<Collider2D*> colliders;  // every collider that exists, creation order
+    std::vector<Ref<Rigidbody2D>> pendingMoves;
+    // Touching Box2D contacts per collider pair: a ball over two pieces of one
+    // outline is still one contact between the two colliders.
+    std::map<PairKey, int> touching;
+    std::vector<Event> began;
+};
+
+// Never destroyed: colliders owned by scenes may outlive any static here.
+State& S() {
+    static State* s = new State;
+    return *s;
+}
+
+void Listener::BeginContact(b2Contact* contact) {
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b || a == b) return;
+    if (++S().touching[KeyOf(a, b)] == 1 && (a->isTrigger || b->isTrigger)) S().began.push_back({a, b});
+}
+
+void Listener::EndContact(b2Contact* contact) {
+    Collider2D* a = ColliderOf(contact->GetFixtureA());
+    Collider2D* b = ColliderOf(contact->GetFixtureB());
+    if (!a || !b || a == b) return;
+    auto it = S().touching.find(KeyOf(a, b));
+    if (it != S().touching.end() && --it->second <= 0) S().touching.erase(it);
+}
+
+b2World& World() {
+    State& s = S();
+    if (!s.world) {
+        s.world = std::make_unique<b2World>(b2Vec2(Physics2D::gravity.x, Physics2D::gravity.y));
+        s.world->SetAllowSleeping(false);
+        s.world->SetContactListener(&s.listener);
+        s.world->SetContactFilter(&s.filter);
+    }
+    return *s.world;
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+struct PhysicsAccess {
+    static ColliderBody& Body(Collider2D* c) { return *c->body_; }
+    static bool Live(const Collider2D* c) { return c->live_; }
+    static void ApplyMove(Rigidbody2D* rb) {
+        if (!rb->hasTarget_) return;
+        rb->hasTarget_ = false;
+        Transform* t = rb->transform();
+        Vec3 p = t->position();
+        t->SetPosition({rb->target_.x, rb->target_.y, p.z});
+    }
+
+    static void DestroyBody(ColliderBody& cb) {
+        if (cb.body && S().world) S().world->DestroyBody(cb.body);  // ends its contacts
+        cb.body = nullptr;
+        cb.fixtures.clear();
+        cb.haveGeometry = false;
+    }
+
+    // One convex piece in body space, or nothing when Box2D could not hold it
+    // (too few distinct points, no area). Box2D asserts on such input, so
+    // everything it would reject is filtered here first.
+    static bool MakePolygon(std::vector<Vec2> pts, b2PolygonShape& out) {
+        // Weld points closer than Box2D's own weld distance (doubled for margin).
+        const float weld = b2_linearSlop;
+        std::vector<b2Vec2> unique;
+        for (Vec2 v : pts) {
+            if (!Finite(v.x) || !Finite(v.y)) return false;
+            b2Vec2 p(v.x, v.y);
+            bool close = false;
+            for (auto& u : unique) close = close || b2DistanceSquared(u, p) < weld * weld;
+            if (!close) unique.push_back(p);
+        }
+        if (unique.size() < 3 || unique.size() > size_t(b2_maxPolygonVertices)) return false;
+        // Hull area (shoelace over the angular order around the centroid).
+        b2Vec2 c(0, 0);
+        for (auto& u : unique) c += u;
+        c *= 1.0f / float(unique.size());
+        std::sort(unique.begin(), unique.end(), [&](const b2Vec2& l, const b2Vec2& r) {
+            return std::atan2(l.y - c.y, l.x - c.x) < std::atan2(r.y - c.y, r.x - c.x);
+        });
+        float area = 0;
+        for (size_t i = 0; i < unique.size(); ++i) area += b2Cross(unique[i], unique[(i + 1) % unique.size()]);
+        if (!(area * 0.5f > 1e-5f)) return false;
+        out.Set(unique.data(), int(unique.size()));
+        return out.m_count >= 3;
+    }
+
+    struct Piece {
+        bool circle = false;
+        b2CircleShape c;
+        b2PolygonShape p;
+    };
+
+    static std::vector<float> ShapeKey(Collider2D* col) {
+        std::vector<float> key{col->offset.x, col->offset.y};
+        if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) key.push_back(circle->radius);
+        else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) key.insert(key.end(), {box->size.x, box->size.y});
+        return key;  // polygon outlines are compared separately
+    }
+
+    static std::vector<Piece> BuildPieces(Collider2D* col, ColliderBody& cb, const float L[4]) {
+        auto apply = [&](Vec2 v) { return Vec2{L[0] * v.x + L[1] * v.y, L[2] * v.x + L[3] * v.y}; };
+        std::vector<Piece> out;
+        Vec2 off = col->offset;
+        if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+            float sx = std::sqrt(L[0] * L[0] + L[2] * L[2]), sy = std::sqrt(L[1] * L[1] + L[3] * L[3]);
+            float r = circle->radius * std::max(sx, sy);
+            if (Finite(r) && r > 1e-4f) {
+                Piece piece;
+                piece.circle = true;
+                Vec2 center = apply(off);
+                piece.c.m_p.Set(center.x, center.y);
+                piece.c.m_radius = r;
+                out.push_back(piece);
+            }
+        } else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+            Vec2 h = box->size * 0.5f;
+            Piece piece;
+            if (MakePolygon({apply(off + Vec2{-h.x, -h.y}), apply(off + Vec2{h.x, -h.y}), apply(off + Vec2{h.x, h.y}),
+                             apply(off + Vec2{-h.x, h.y})},
+                            piece.p))
+                out.push_back(piece);
+        } else if (auto* poly = dynamic_cast<PolygonCollider2D*>(col)) {
+            if (poly->points != cb.outline) {
+                cb.outline = poly->points;
+                cb.pieces = Physics2D::ConvexPieces(cb.outline);
+            }
+            for (auto& src : cb.pieces) {
+                std::vector<Vec2> pts;
+                for (Vec2 v : src) pts.push_back(apply(v + off));
+                Piece piece;
+                if (MakePolygon(std::move(pts), piece.p)) out.push_back(piece);
+            }
+        }
+        return out;
+    }
+
+    static void CreateBody(ColliderBody& cb, b2BodyType type, const Rigidbody2D* rb) {
+        b2BodyDef def;
+        def.type = type;
+        def.position = cb.position;
+        def.angle = cb.angle;
+        def.gravityScale = 0;  // transform-driven
+        def.allowSleep = false;
+        def.awake = true;
+        cb.body = World().CreateBody(&def);
+        cb.type = type;
+        cb.rigidbody = rb;
+        cb.fixtures.clear();
+        cb.haveGeometry = false;
+    }
+
+    static void SetFixtures(Collider2D* col, ColliderBody& cb, const std::vector<Piece>& pieces) {
+        bool sameLayout = pieces.size() == cb.fixtures.size();
+        for (size_t i = 0; sameLayout && i < pieces.size(); ++i)
+            sameLayout = (cb.fixtures[i]->GetType() == b2Shape::e_circle) == pieces[i].circle;
+        if (sameLayout) {
+            // Reshape in place: the contacts stay, so scaling a ball that is
+            // inside a trigger does not begin the contact again.
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                if (pieces[i].circle) *static_cast<b2CircleShape*>(cb.fixtures[i]->GetShape()) = pieces[i].c;
+                else *static_cast<b2PolygonShape*>(cb.fixtures[i]->GetShape()) = pieces[i].p;
+            }
+            cb.body->SetTransform(cb.position, cb.angle);  // refreshes the broad-phase boxes
+            return;
+        }
+        for (b2Fixture* f : cb.fixtures) cb.body->DestroyFixture(f);
+        cb.fixtures.clear();
+        for (auto& piece : pieces) {
+            b2FixtureDef fd;
+            fd.shape = piece.circle ? static_cast<const b2Shape*>(&piece.c) : static_cast<const b2Shape*>(&piece.p);
+            fd.isSensor = true;
+            fd.density = 0;
+            fd.userData.pointer = reinterpret_cast<uintptr_t>(col);
+            cb.fixtures.push_back(cb.body->CreateFixture(&fd));
+        }
+    }
+
+    // Places (or creates, reshapes, removes) one collider's body after its
+    // object's current state.
+    static void Sync(Collider2D* col) {
+        ColliderBody& cb = *col->body_;
+        GameObject* go = col->gameObject();
+        bool want = go && go->IsAlive() && col->live_ && col->isActiveAndEnabled();
+        Affine m;
+        if (want) {
+            m = col->transform()->LocalToWorld();
+            want = Finite(m.a) && Finite(m.b) && Finite(m.c) && Finite(m.d) && Finite(m.tx) && Finite(m.ty);
+        }
+        if (!want) {
+            DestroyBody(cb);
+            return;
+        }
+
+        // World = R(angle) * L: the body carries position and rotation, the
+        // fixtures carry scale and mirror (L is what is left after the rotation).
+        float angle = (std::fabs(m.a) + std::fabs(m.b) > 1e-12f) ? std::atan2(m.b, m.a) : 0.0f;
+        float cs = std::cos(angle), sn = std::sin(angle);
+        float L[4] = {cs * m.a + sn * m.b, cs * m.c + sn * m.d, -sn * m.a + cs * m.b, -sn * m.c + cs * m.d};
+
+        const Rigidbody2D* rb = col->attachedRigidbody();
+        b2BodyType type = b2_staticBody;
+        if (rb && rb->bodyType == Rigidbody2D::BodyType::Dynamic) type = b2_dynamicBody;
+        else if (rb && rb->bodyType == Rigidbody2D::BodyType::Kinematic) type = b2_kinematicBody;
+
+        cb.position.Set(m.tx, m.ty);
+        cb.angle = angle;
+        if (cb.body && (cb.type != type || cb.rigidbody != rb)) DestroyBody(cb);
+        if (!cb.body) CreateBody(cb, type, rb);
+
+        std::vector<float> key = ShapeKey(col);
+        bool outlineChanged = false;
+        if (auto* poly = dynamic_cast<PolygonCollider2D*>(col)) outlineChanged = poly->points != cb.outline;
+        bool geometryChanged = !cb.haveGeometry || outlineChanged || key != cb.shapeKey ||
+                               std::fabs(L[0] - cb.linear[0]) > 1e-6f || std::fabs(L[1] - cb.linear[1]) > 1e-6f ||
+                               std::fabs(L[2] - cb.linear[2]) > 1e-6f || std::fabs(L[3] - cb.linear[3]) > 1e-6f;
+        if (geometryChanged) {
+            SetFixtures(col, cb, BuildPieces(col, cb, L));
+            std::copy(L, L + 4, cb.linear);
+            cb.shapeKey = std::move(key);
+            cb.haveGeometry = true;
+        }
+        const b2Transform& xf = cb.body->GetTransform();
+        if (xf.p.x != cb.position.x || xf.p.y != cb.position.y || std::fabs(xf.q.GetAngle() - angle) > 1e-7f)
+            cb.body->SetTransform(cb.position, cb.angle);
+        if (cb.type == b2_dynamicBody) {
+            cb.body->SetLinearVelocity({0, 0});
+            cb.body->SetAngularVelocity(0);
+        }
+    }
+
+    static void SyncAll() {
+        World();
+        // Sync runs no game code, so the list cannot change under it.
+        for (Collider2D* c : S().colliders) Sync(c);
+    }
+};
+
+bool Filter::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (a && b) {
+        const Rigidbody2D* ra = PhysicsAccess::Body(a).rigidbody;
+        if (ra && ra == PhysicsAccess::Body(b).rigidbody) return false;
+    }
+    return b2ContactFilter::ShouldCollide(fa, fb);
+}
+
+// --- Rigidbody2D ---
+
+void Rigidbody2D::MovePosition(Vec2 worldPosition) {
+    if (!gameObject() || !gameObject()->activeInHierarchy()) return;
+    if (!hasTarget_) S().pendingMoves.push_back(this);
+    target_ = worldPosition;
+    hasTarget_ = true;
+}
+
+void Rigidbody2D::SetPosition(Vec2 worldPosition) {
+    hasTarget_ = false;
+    if (Transform* t = transform()) t->SetPosition({worldPosition.x, worldPosition.y, t->position().z});
+}
+
+Vec2 Rigidbody2D::position() const {
+    Transform* t = transform();
+    return t ? t->position().xy() : Vec2{};
+}
+
+void Rigidbody2D::OnDisable() { hasTarget_ = false; }
+
+Rigidbody2D::~Rigidbody2D() = default;
+
+// --- Collider2D ---
+
+Collider2D::Collider2D() : body_(std::make_unique<ColliderBody>()) { S().colliders.push_back(this); }
+
+Collider2D::~Collider2D() {
+    PhysicsAccess::DestroyBody(*body_);
+    auto& list = S().colliders;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Collider2D::OnEnable() { live_ = true; }
+
+void Collider2D::OnDisable() {
+    live_ = false;
+    PhysicsAccess::DestroyBody(*body_);  // contacts end now, not at the next step
+}
+
+bool Collider2D::inWorld() const { return body_->body != nullptr && !body_->fixtures.empty(); }
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    for (Transform* t = transform(); t; t = t->parent())
+        if (GameObject* go = t->gameObject())
+            if (auto* rb = go->GetComponent<Rigidbody2D>()) return rb;
+    return nullptr;
+}
+
+// --- Physics2D ---
+
+namespace Physics2D {
+
+namespace {
+
+// Calls OnTriggerEnter(other) on the components of `self`'s object. Every call
+// can disable or destroy things, so each target is re-checked before its call.
+void Deliver(Collider2D* self, const Ref<Collider2D>& other) {
+    GameObject* go = self->gameObject();
+    if (!go) return;
+    std::vector<Ref<Component>> targets;
+    for (Component* c : go->GetComponents<Component>()) targets.emplace_back(c);
+    for (auto& ref : targets) {
+        Collider2D* o = other.get();
+        if (!o) return;
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        c->OnTriggerEnter(*o);
+    }
+}
+
+bool Touching(const Collider2D* a, const Collider2D* b) {
+    auto it = S().touching.find(KeyOf(a, b));
+    return it != S().touching.end() && it->second > 0;
+}
+
+}  // namespace
+
+void Install() {
+    Reset();
+    Engine::SetPhysicsStepHook([] { Step(Time::fixedDeltaTime); });
+}
+
+void Step(float dt) {
+    State& s = S();
+    b2World& world = World();
+    world.SetGravity({gravity.x, gravity.y});
+
+    // Kinematic movement requested during FixedUpdate lands now, before the
+    // shapes are placed.
+    auto moves = std::move(s.pendingMoves);
+    s.pendingMoves.clear();
+    for (auto& ref : moves)
+        if (Rigidbody2D* rb = ref.get(); rb && rb->gameObject() && rb->gameObject()->activeInHierarchy())
+            PhysicsAccess::ApplyMove(rb);
+
+    PhysicsAccess::SyncAll();
+    world.Step(dt > 0 ? dt : 0.0f, 8, 3);
+
+    // Contacts were only recorded inside the step (the world is locked there);
+    // game code runs now, when it may switch colliders off or destroy objects.
+    auto events = std::move(s.began);
+    s.began.clear();
+    for (auto& e : events) {
+        Collider2D* a = e.a.get();
+        Collider2D* b = e.b.get();
+        // Skipped when an earlier callback switched either side off or destroyed it.
+        if (!a || !b || !a->inWorld() || !b->inWorld() || !Touching(a, b)) continue;
+        Deliver(a, e.b);
+        if (Collider2D* bb = e.b.get()) Deliver(bb, e.a);
+    }
+}
+
+void Reset() {
+    State& s = S();
+    for (Collider2D* c : s.colliders) PhysicsAccess::DestroyBody(PhysicsAccess::Body(c));
+    s.world.reset();
+    s.touching.clear();
+    s.began.clear();
+    s.pendingMoves.clear();
+    gravity = {0, -9.81f};
+    gravity3D = {0, -9.81f, 0};
+}
+
+int ContactCount() { return int(S().touching.size()); }
+
+std::vector<Collider2D*> OverlapPointAll(Vec2 p) {
+    PhysicsAccess::SyncAll();
+    struct Query : b2QueryCallback {
+        b2Vec2 point;
+        std::vector<Collider2D*> hits;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider2D* c = ColliderOf(f);
+            if (c && f->TestPoint(point) && std::find(hits.begin(), hits.end(), c) == hits.end()) hits.push_back(c);
+            return true;
+        }
+    } query;
+    query.point.Set(p.x, p.y);
+    b2AABB box;
+    box.lowerBound = query.point - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = query.point + b2Vec2(1e-4f, 1e-4f);
+    World().QueryAABB(&query, box);
+    // Creation order, so the answer does not depend on the broad phase's tree.
+    auto& all = S().colliders;
+    std::sort(query.hits.begin(), query.hits.end(), [&](Collider2D* x, Collider2D* y) {
+        return std::find(all.begin(), all.end(), x) < std::find(all.begin(), all.end(), y);
+    });
+    return query.hits;
+}
+
+Collider2D* OverlapPoint(Vec2 p) {
+    auto hits = OverlapPointAll(p);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+}  // namespace Physics2D
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace engine {
+
+/// The 2D physics world: trigger contacts between colliders, run once per
+/// fixed step.
+namespace Physics2D {
+/// Project settings that game code reads (their lengths shape ball curves).
+inline Vec2 gravity{0, -9.81f};
+inline Vec3 gravity3D{0, -9.81f, 0};
+
+/// Resets the world and registers Step as the frame loop's physics hook.
+void Install();
+/// One physics step: pending MovePosition calls are applied to transforms,
+/// every collider's shape is placed after its object's world transform, the
+/// world steps, then OnTriggerEnter runs for every contact that began.
+void Step(float dt);
+/// Drops the world, its contacts and pending moves; gravity back to defaults.
+/// Colliders that still exist get new shapes in the next step.
+void Reset();
+
+/// Collider pairs touching now (tests).
+int ContactCount();
+/// An active collider whose shape contains the world point, else null.
+Collider2D* OverlapPoint(Vec2 worldPoint);
+/// Every active collider whose shape contains the world point.
+std::vector<Collider2D*> OverlapPointAll(Vec2 worldPoint);
+
+/// Splits a closed outline into convex polygons of at most 8 vertices
+/// (counter-clockwise), dropping slivers. Empty when the outline has no area.
+std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& outline);
+}  // namespace Physics2D
+
+}  // namespace engine
