@@ -19,6 +19,7 @@ std::uint64_t SplitMix(std::uint64_t& s) {
 
 namespace RandomSource {
 void SetSeed(std::uint64_t seed) {
+    GlobalRng();  // exists before the seed is set, so its creation takes no seed of the run
     {
         std::lock_guard lock(gMutex);
         gSeeded = true;

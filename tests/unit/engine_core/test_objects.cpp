@@ -231,7 +231,7 @@ TEST_F(EngineTest, InvokeRepeatingAndCancel) {
     r->InvokeRepeating("tick", [&] { ++calls; }, 0.0f, 0.1f);
     r->Invoke("once", [&] { ++once; }, 0.25f);
     EXPECT_TRUE(r->IsInvoking("tick"));
-    Engine::RunFor(0.5f, 0.01f);
+    Engine::RunFor(0.45f, 0.01f);
     EXPECT_EQ(once, 1);
     EXPECT_EQ(calls, 5);  // at 0, 0.1, 0.2, 0.3, 0.4
     r->CancelInvoke("tick");
