@@ -1,0 +1,262 @@
+#include "engine/ui/Text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+int gRenderCount = 0;
+
+// --- Fonts ---
+
+struct FontCache {
+    bool tried = false;
+    bool ok = false;
+    std::string regular, bold;
+    std::map<std::pair<bool, int>, TTF_Font*> open;
+};
+
+FontCache& Fonts() {
+    static FontCache cache;
+    return cache;
+}
+
+// Known homes of the DejaVu package across distributions; no shelling out.
+const char* const kFontDirs[] = {
+    "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+    "/usr/share/fonts/truetype", "/usr/local/share/fonts", "/usr/share/fonts",
+};
+
+bool InitFonts() {
+    FontCache& fc = Fonts();
+    if (fc.tried) return fc.ok;
+    fc.tried = true;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::Error(std::string("UI text: TTF_Init failed: ") + TTF_GetError());
+        return false;
+    }
+    std::error_code ec;
+    for (const char* dir : kFontDirs) {
+        std::filesystem::path d(dir);
+        if (fc.regular.empty() && std::filesystem::exists(d / "DejaVuSans.ttf", ec)) fc.regular = (d / "DejaVuSans.ttf").string();
+        if (fc.bold.empty() && std::filesystem::exists(d / "DejaVuSans-Bold.ttf", ec)) fc.bold = (d / "DejaVuSans-Bold.ttf").string();
+    }
+    if (fc.regular.empty() && !fc.bold.empty()) fc.regular = fc.bold;
+    if (fc.bold.empty()) fc.bold = fc.regular;
+    if (fc.regular.empty()) {
+        Log::Error("UI text: no DejaVuSans.ttf found (install the fonts-dejavu-core package); texts are not drawn");
+        return false;
+    }
+    fc.ok = true;
+    return true;
+}
+
+TTF_Font* GetFont(bool bold, int px) {
+    if (!InitFonts()) return nullptr;
+    FontCache& fc = Fonts();
+    auto key = std::make_pair(bold, px);
+    if (auto it = fc.open.find(key); it != fc.open.end()) return it->second;
+    // Sizes come and go with window sizes and font-size tweens: keep it bounded.
+    if (fc.open.size() > 48) {
+        for (auto& [k, f] : fc.open) TTF_CloseFont(f);
+        fc.open.clear();
+    }
+    TTF_Font* f = TTF_OpenFont((bold ? fc.bold : fc.regular).c_str(), px);
+    if (!f) {
+        Log::Error(std::string("UI text: cannot open font: ") + TTF_GetError());
+        return nullptr;
+    }
+    fc.open[key] = f;
+    return f;
+}
+
+// --- Line breaking ---
+
+int LineWidth(TTF_Font* font, const std::string& s) {
+    if (s.empty()) return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, s.c_str(), &w, &h);
+    return w;
+}
+
+std::vector<std::string> SplitOn(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = s.find(sep, start);
+        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+// Breaks a word wider than the line at code point boundaries.
+void BreakLongWord(TTF_Font* font, const std::string& word, int maxPx, std::vector<std::string>& lines, std::string& current) {
+    std::string piece;
+    for (std::size_t i = 0; i < word.size();) {
+        std::size_t len = 1;
+        unsigned char c = word[i];
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        std::string cp = word.substr(i, len);
+        if (!piece.empty() && LineWidth(font, piece + cp) > maxPx) {
+            lines.push_back(piece);
+            piece.clear();
+        }
+        piece += cp;
+        i += len;
+    }
+    current = piece;
+}
+
+std::vector<std::string> BreakLines(TTF_Font* font, const std::string& text, int wrapPx) {
+    std::vector<std::string> lines;
+    for (const std::string& para : SplitOn(text, '\n')) {
+        if (wrapPx <= 0) {
+            lines.push_back(para);
+            continue;
+        }
+        std::string current;
+        for (const std::string& word : SplitOn(para, ' ')) {
+            if (word.empty()) continue;
+            std::string candidate = current.empty() ? word : current + " " + word;
+            if (LineWidth(font, candidate) <= wrapPx) {
+                current = candidate;
+                continue;
+            }
+            if (!current.empty()) lines.push_back(current);
+            current.clear();
+            if (LineWidth(font, word) <= wrapPx) current = word;
+            else BreakLongWord(font, word, wrapPx, lines, current);
+        }
+        lines.push_back(current);
+    }
+    return lines;
+}
+
+float PixelScale() {
+    float s = Graphics::PixelsPerCanvasUnit();
+    // Before the renderer has a view (unit tests), draw as the default window would.
+    return s > 0 ? s : 0.5f;
+}
+
+}  // namespace
+
+Text::Text() {
+    color = Color::Hex(0x1d2b4a);
+    // Labels should not swallow swipes meant for the street.
+    raycastTarget = false;
+}
+
+int Text::RenderCount() { return gRenderCount; }
+bool Text::FontsAvailable() { return InitFonts(); }
+
+void Text::EnsureRendered() {
+    RectTransform* rt = rectTransform();
+    const float scale = PixelScale();
+    Key key;
+    key.text = text;
+    key.pixelSize = std::max(1, int(std::lround(fontSize * scale)));
+    key.bold = bold;
+    key.wrapPx = (wrap && rt) ? std::max(1, int(std::floor(rt->Size().x * scale))) : 0;
+    key.lineSpacing = lineSpacing;
+    key.align = int(AnchorX(alignment) * 2);
+    if (built_ && key == key_) return;
+    key_ = key;
+    built_ = true;
+    pixelScale_ = scale;
+    texture_.reset();
+    if (text.empty()) return;
+    TTF_Font* font = GetFont(bold, key.pixelSize);
+    if (!font) return;
+
+    ++gRenderCount;
+    std::vector<std::string> lines = BreakLines(font, text, key.wrapPx);
+    const int skip = std::max(1, int(std::lround(TTF_FontLineSkip(font) * lineSpacing)));
+    const int fontH = TTF_FontHeight(font);
+    int w = 1;
+    for (auto& l : lines) w = std::max(w, LineWidth(font, l));
+    const int h = std::max(1, int(lines.size() - 1) * skip + fontH);
+
+    engine::Image img(w, h);
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i] = img.rgba[i + 1] = img.rgba[i + 2] = 255;
+    const float ax = AnchorX(alignment);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        if (lines[li].empty()) continue;
+        SDL_Surface* raw = TTF_RenderUTF8_Blended(font, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
+        if (!raw) continue;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        if (!s) continue;
+        const int x0 = int(std::lround((w - s->w) * ax));
+        const int y0 = int(li) * skip;
+        SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            const int ty = y0 + y;
+            if (ty < 0 || ty >= h) continue;
+            const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch;
+            for (int x = 0; x < s->w; ++x) {
+                const int tx = x0 + x;
+                if (tx < 0 || tx >= w) continue;
+                std::uint8_t& a = img.Pixel(tx, ty)[3];
+                a = std::max(a, row[x * 4 + 3]);
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
+    }
+    texture_ = Texture::FromImage(std::move(img), "text");
+}
+
+Vec2 Text::PreferredSize() {
+    EnsureRendered();
+    if (!texture_) return {0, 0};
+    return {texture_->width() / pixelScale_, texture_->height() / pixelScale_};
+}
+
+void Text::BuildQuads(std::vector<UIQuad>& out) {
+    RectTransform* rt = rectTransform();
+    if (!rt) return;
+    EnsureRendered();
+    if (!texture_) return;
+    const Rect r = rt->LocalRect();
+    const float bw = texture_->width() / pixelScale_, bh = texture_->height() / pixelScale_;
+    const float x0 = r.x + (r.width - bw) * AnchorX(alignment);
+    const float top = r.y + r.height - (r.height - bh) * AnchorYDown(alignment);
+    const Rect block = {x0, top - bh, bw, bh};
+    const Rect src = {0, 0, float(texture_->width()), float(texture_->height())};
+    const Color main = DrawColor();
+
+    auto add = [&](Vec2 offset, Color tint) {
+        UIQuad q;
+        q.tex = texture_;
+        q.src = src;
+        q.tint = tint;
+        rt->CanvasCorners({block.x + offset.x, block.y + offset.y, block.width, block.height}, q.corners);
+        out.push_back(std::move(q));
+    };
+    if (shadowColor.a > 0) add(shadowOffset, {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * main.a});
+    if (outlineColor.a > 0 && outlineWidth > 0) {
+        const Color oc = {outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * main.a};
+        const float d = outlineWidth, k = outlineWidth * 0.7071f;
+        const Vec2 offsets[8] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {k, k}, {-k, k}, {k, -k}, {-k, -k}};
+        for (Vec2 o : offsets) add(o, oc);
+    }
+    add({0, 0}, main);
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+/// A text label rendered with the DejaVu fonts (found at run time). The text
+/// is rasterised at the real pixel size (fontSize * pixels per canvas unit),
+/// in white, and tinted by the colour when drawn, so colour and alpha changes
+/// (fades) cost nothing; the picture is rebuilt only when the text, size,
+/// style, wrap width or pixel scale changes. Lines break at '\n' and, with
+/// `wrap`, at spaces to fit the rect's width (a word longer than the width is
+/// split). Text that is taller than the rect overflows it (no best fit).
+class Text : public Graphic {
+public:
+    Text();
+
+    std::string text;
+    float fontSize = 40;  ///< canvas units (em size)
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;           ///< wrap within the rect's width
+    float lineSpacing = 1.0f;   ///< multiple of the font's line height
+    /// Outline for legibility over the street; alpha 0 = none.
+    Color outlineColor = Color::Clear();
+    float outlineWidth = 3;     ///< canvas units
+    /// Drop shadow; alpha 0 = none. Offset in canvas units, x right, y UP.
+    Color shadowColor = Color::Clear();
+    Vec2 shadowOffset = {3, -3};
+
+    void BuildQuads(std::vector<UIQuad>& out) override;
+    const char* TypeName() const override { return "Text"; }
+
+    /// Size of the laid-out text block in canvas units (builds the picture if needed).
+    Vec2 PreferredSize();
+    /// How many times any Text was rasterised (cache check for tests and benchmarks).
+    static int RenderCount();
+    /// False (and one error logged) when no DejaVu font file was found.
+    static bool FontsAvailable();
+
+private:
+    void EnsureRendered();
+
+    struct Key {
+        std::string text;
+        int pixelSize = 0;
+        bool bold = false;
+        int wrapPx = 0;
+        float lineSpacing = 1;
+        int align = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key_;
+    bool built_ = false;
+    TexturePtr texture_;
+    float pixelScale_ = 1;  // pixels per canvas unit the picture was made at
+};
+
+}  // namespace engine

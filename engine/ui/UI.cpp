@@ -1,0 +1,286 @@
+#include "engine/ui/UI.h"
+
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIImage.h"
+
+namespace engine {
+
+// Lets the pointer step drive the widgets' private press state.
+struct UIInputAccess {
+    static bool& Pressed(Button& b) { return b.pressed_; }
+    static bool& Over(Button& b) { return b.over_; }
+    static bool& Dragging(PointerHandler& h) { return h.dragging_; }
+};
+
+namespace {
+
+struct PointerState {
+    Ref<GameObject> pressed;  // object whose handlers got the press
+    Vec2 lastPosition;
+};
+PointerState gPointer;
+const int kOverlayOwner = 0;  // address used as the overlay's owner
+
+// Active objects of every root canvas, in drawing order (parents first).
+void Collect(GameObject* go, std::vector<GameObject*>& out) {
+    if (!go->activeSelf()) return;
+    out.push_back(go);
+    for (Transform* t : go->transform.children()) Collect(t->gameObject(), out);
+}
+
+std::vector<GameObject*> DrawOrder() {
+    std::vector<GameObject*> out;
+    for (Canvas* c : Canvas::RootCanvases())
+        if (c->gameObject()->activeInHierarchy()) Collect(c->gameObject(), out);
+    return out;
+}
+
+template <class T>
+T* Enabled(GameObject* go) {
+    for (T* c : go->GetComponents<T>())
+        if (c->enabled()) return c;
+    return nullptr;
+}
+
+bool HasInputHandler(GameObject* go) {
+    return Enabled<Button>(go) || Enabled<Slider>(go) || Enabled<PointerHandler>(go);
+}
+
+bool TakesPointer(GameObject* go) {
+    if (HasInputHandler(go)) return true;
+    for (Graphic* g : go->GetComponents<Graphic>())
+        if (g->enabled() && g->raycastTarget) return true;
+    return false;
+}
+
+// The object at or above `hit` that handles pointer input (the press target).
+GameObject* HandlerFor(GameObject* hit) {
+    for (GameObject* go = hit; go;) {
+        if (HasInputHandler(go)) return go;
+        if (go->GetComponent<Canvas>()) return nullptr;
+        Transform* p = go->transform.parent();
+        go = p ? p->gameObject() : nullptr;
+    }
+    return nullptr;
+}
+
+void PressDown(GameObject* target, Vec2 p) {
+    gPointer.pressed = target;
+    if (!target) return;
+    if (Button* b = Enabled<Button>(target); b && b->interactable) {
+        UIInputAccess::Pressed(*b) = true;
+        UIInputAccess::Over(*b) = true;
+    }
+    if (Slider* s = Enabled<Slider>(target); s && s->interactable) s->SetValueFromPointer(p);
+    if (PointerHandler* h = Enabled<PointerHandler>(target)) {
+        UIInputAccess::Dragging(*h) = true;
+        h->onDown.Raise(p);
+    }
+}
+
+void PressHeld(GameObject* target, Vec2 p, bool moved) {
+    if (Button* b = Enabled<Button>(target); b && UIInputAccess::Pressed(*b))
+        UIInputAccess::Over(*b) = HandlerFor(UI::Raycast(p)) == target;
+    if (!moved) return;
+    if (Slider* s = Enabled<Slider>(target); s && s->interactable) s->SetValueFromPointer(p);
+    if (PointerHandler* h = Enabled<PointerHandler>(target); h && h->IsDragging()) h->onDrag.Raise(p);
+}
+
+void PressUp(GameObject* target, Vec2 p) {
+    gPointer.pressed = nullptr;
+    if (!target) return;
+    const bool over = HandlerFor(UI::Raycast(p)) == target;
+    if (Slider* s = Enabled<Slider>(target); s && s->interactable) s->SetValueFromPointer(p);
+    if (PointerHandler* h = Enabled<PointerHandler>(target); h && h->IsDragging()) {
+        UIInputAccess::Dragging(*h) = false;
+        h->onUp.Raise(p);
+    }
+    if (Button* b = Enabled<Button>(target)) {
+        const bool wasPressed = UIInputAccess::Pressed(*b);
+        UIInputAccess::Pressed(*b) = false;
+        UIInputAccess::Over(*b) = false;
+        if (wasPressed && over && b->interactable && b->isActiveAndEnabled()) b->onClick.Raise();
+    }
+}
+
+Text* LabelOf(GameObject* go) {
+    if (auto* t = go->GetComponent<Text>()) return t;
+    return go->GetComponentInChildren<Text>();
+}
+
+nlohmann::json ColorJson(Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+
+}  // namespace
+
+// --- Setup ---
+
+void UI::Install() {
+    ResetState();
+    Engine::SetInputHook(&UI::ProcessPointer);
+    Renderer::RemoveOverlay(&kOverlayOwner);
+    Renderer::AddOverlay(0, &UI::DrawAll, &kOverlayOwner);
+}
+
+void UI::ResetState() { gPointer = {}; }
+
+// --- Pointer ---
+
+GameObject* UI::Raycast(Vec2 p) {
+    std::vector<GameObject*> order = DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* go = *it;
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt || !TakesPointer(go)) continue;
+        if (rt->ContainsCanvasPoint(p)) return go;
+    }
+    return nullptr;
+}
+
+bool UI::IsPointOverUI(Vec2 p) { return Raycast(p) != nullptr; }
+bool UI::IsPointerOverUI() { return IsPointOverUI(Input::PointerPosition()); }
+
+void UI::ProcessPointer() {
+    UpdateLayouts();
+    const Vec2 p = Input::PointerPosition();
+    if (Input::GetPointerDown()) {
+        // A press that never saw its release (object disabled meanwhile) ends here.
+        if (GameObject* old = gPointer.pressed.get()) PressUp(old, p);
+        PressDown(HandlerFor(Raycast(p)), p);
+        gPointer.lastPosition = p;
+    } else if (Input::GetPointer()) {
+        if (GameObject* target = gPointer.pressed.get()) {
+            const bool moved = !(p == gPointer.lastPosition);
+            PressHeld(target, p, moved);
+        }
+        gPointer.lastPosition = p;
+    }
+    if (Input::GetPointerUp()) {
+        PressUp(gPointer.pressed.get(), p);
+        gPointer.pressed = nullptr;
+    }
+}
+
+// --- Layout and drawing ---
+
+void UI::UpdateLayouts() {
+    for (Canvas* c : Canvas::RootCanvases()) {
+        GameObject* root = c->gameObject();
+        if (auto* rt = root->GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+        else
+            for (Transform* t : root->transform.children())
+                if (auto* crt = t->gameObject()->GetComponent<RectTransform>())
+                    LayoutRebuilder::ForceRebuildLayoutImmediate(crt);
+        for (Slider* s : root->GetComponentsInChildren<Slider>()) s->UpdateVisuals();
+        for (Button* b : root->GetComponentsInChildren<Button>())
+            if (b->enabled()) b->ApplyTint();
+    }
+}
+
+void UI::DrawAll() {
+    UpdateLayouts();
+    for (GameObject* go : DrawOrder())
+        for (Graphic* g : go->GetComponents<Graphic>())
+            if (g->enabled()) g->Draw();
+}
+
+// --- Script support ---
+
+nlohmann::json UI::DumpUi() {
+    UpdateLayouts();
+    nlohmann::json list = nlohmann::json::array();
+    for (GameObject* go : DrawOrder()) {
+        auto* rt = go->GetComponent<RectTransform>();
+        if (!rt) continue;
+        Button* button = go->GetComponent<Button>();
+        Slider* slider = go->GetComponent<Slider>();
+        Graphic* graphic = go->GetComponent<Graphic>();
+        PointerHandler* handler = go->GetComponent<PointerHandler>();
+        if (!button && !slider && !graphic && !handler) continue;
+
+        nlohmann::json e;
+        e["name"] = go->name;
+        if (button) e["type"] = "Button";
+        else if (slider) e["type"] = "Slider";
+        else if (graphic) e["type"] = graphic->TypeName();
+        else e["type"] = "PointerHandler";
+
+        Graphic* look = button ? button->Target() : graphic;
+        bool visible = look ? look->IsVisible() : true;
+        if (button) visible = visible && button->isActiveAndEnabled();
+        e["visible"] = visible;
+        bool interactable = true;
+        if (button) interactable = button->interactable && button->enabled();
+        else if (slider) interactable = slider->interactable && slider->enabled();
+        else interactable = TakesPointer(go);
+        e["interactable"] = interactable;
+
+        if (auto* text = dynamic_cast<Text*>(graphic)) e["text"] = text->text;
+        else if (button)
+            if (Text* label = LabelOf(go)) e["text"] = label->text;
+
+        Rect r = rt->WorldRect();
+        e["rect"] = {{"x", r.x}, {"y", r.y}, {"w", r.width}, {"h", r.height}};
+        if (look) e["color"] = ColorJson(look->DrawColor());
+        if (auto* img = dynamic_cast<UIImage*>(look)) e["fill"] = img->fillAmount;
+        if (slider) {
+            e["value"] = slider->value();
+            e["min"] = slider->minValue;
+            e["max"] = slider->maxValue;
+        }
+        list.push_back(std::move(e));
+    }
+    return list;
+}
+
+GameObject* UI::FindClickableButton(const std::string& name) {
+    UpdateLayouts();
+    for (GameObject* go : DrawOrder()) {
+        if (go->name != name) continue;
+        Button* b = Enabled<Button>(go);
+        if (!b || !b->interactable) continue;
+        if (Graphic* g = b->Target(); g && !g->IsVisible()) continue;
+        return go;
+    }
+    return nullptr;
+}
+
+Vec2 UI::CenterOf(GameObject* obj) {
+    if (!obj) return {0, 0};
+    if (auto* rt = obj->GetComponent<RectTransform>()) {
+        UpdateLayouts();
+        Rect local = rt->LocalRect();
+        return rt->LocalToCanvas({local.x + local.width * 0.5f, local.y + local.height * 0.5f});
+    }
+    if (Camera* cam = Camera::main()) return cam->WorldToScreenPoint(obj->transform.position()).xy();
+    return {0, 0};
+}
+
+GameObject* UI::CreateElement(const std::string& name, GameObject* parent) {
+    GameObject* go = GameObject::Create(name, parent ? &parent->transform : nullptr);
+    go->AddComponent<RectTransform>();
+    return go;
+}
+
+GameObject* UI::CreateCanvas(const std::string& name, int sortingOrder) {
+    GameObject* go = GameObject::Create(name);
+    go->AddComponent<RectTransform>()->Stretch();
+    go->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    return go;
+}
+
+}  // namespace engine
