@@ -1,0 +1,5 @@
+#pragma once
+
+/// Registers every scene of the app with engine::SceneManager. The first one
+/// registered is the scene the app starts in.
+void RegisterScenes();
