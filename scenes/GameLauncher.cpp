@@ -1,0 +1,4 @@
+#include "scenes/GameScene.h"
+
+// Filled in as the game grows.
+void BuildGameLauncher(GameManagerGM*) {}

@@ -1,0 +1,30 @@
+#pragma once
+// The "Game" scene is built in parts, each in its own file, in this order
+// (the order is the creation order, which decides the order of the enable
+// steps: the game manager's before the HUD's).
+
+class GameManagerGM;
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+/// Art is drawn at the real pixel size of the view.
+float GameArtPixelsPerUnit();
+
+/// Camera, GameManagerGM (with its sounds and sources) and the sound
+/// controller when none is alive yet. scenes/GameCore.cpp
+GameManagerGM* BuildGameCore();
+/// Street background, the eight walkers and the vehicles, wired into the
+/// manager's lists. scenes/GameField.cpp
+void BuildGameField(GameManagerGM* manager);
+/// Swipe detector, aiming line, launcher with its drag control and the ball
+/// template. scenes/GameLauncher.cpp
+void BuildGameLauncher(GameManagerGM* manager);
+/// The HUD canvas: GameUIManager, GamePlayPanel, message popup; returns the
+/// canvas so the pause screen can be added to it. scenes/GameHud.cpp
+engine::Transform* BuildGameHud(GameManagerGM* manager);
+/// The pause screen (hidden) under the HUD canvas. scenes/GamePause.cpp
+engine::GameObject* BuildGamePause(engine::Transform* hudCanvas);
+
+void BuildGameScene();
