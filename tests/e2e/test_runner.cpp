@@ -1,0 +1,227 @@
+// Scripted runs of the real binary: headless, a temporary data folder, the
+// script and its outputs in a temporary working folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json ReadJson(const fs::path& p) {
+    auto j = nlohmann::json::parse(ReadFile(p), nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << p << " is not JSON";
+    return j;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class BinaryRun : public ::testing::Test {
+protected:
+    fs::path dir, dataDir;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tunnel-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        dataDir = dir / "data";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void WriteScript(const std::string& text, const std::string& name = "script.txt") {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+
+    /// Runs the binary in `dir` with these arguments (headless and the
+    /// temporary data folder unless `raw`).
+    RunResult Run(const std::vector<std::string>& args, bool raw = false) {
+        std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote(TUNNEL_BINARY);
+        if (!raw) cmd += " --headless --data-dir " + Quote(dataDir.string());
+        for (const auto& a : args) cmd += " " + Quote(a);
+        cmd += " >out.txt 2>err.txt";
+        int rc = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.out = ReadFile(dir / "out.txt");
+        r.err = ReadFile(dir / "err.txt");
+        return r;
+    }
+
+    RunResult RunScript(const std::string& text, std::vector<std::string> extra = {}) {
+        WriteScript(text);
+        extra.insert(extra.begin(), {"--script", "script.txt"});
+        return Run(extra);
+    }
+};
+
+const nlohmann::json* FindObject(const nlohmann::json& state, const std::string& name) {
+    for (const auto& o : state["objects"])
+        if (o["name"] == name) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+// One run through every command; the dumps show that each took effect.
+TEST_F(BinaryRun, ScriptWithEveryCommandRunsAndDumpsReflectIt) {
+    const std::string script = R"(# every command once
+frames 10
+dump-state s1.json
+wait 1            # unscaled seconds
+dump-state s2.json
+clock +1d2h30m
+dump-state s3.json
+press 100 200
+move 150 250
+release 150 250
+frames 2
+release
+tap 540 960
+swipe 540 1700 540 900 0.25
+key back 0.1
+clock 2030-01-02T03:04:05
+dump-state s4.json
+expect-scene Probe
+screenshot shot.png
+dump-ui ui.json
+quit
+dump-state after-quit.json
+)";
+    RunResult r = RunScript(script, {"--now", "2024-05-01T12:00:00", "--seed", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    auto s1 = ReadJson(dir / "s1.json"), s2 = ReadJson(dir / "s2.json"), s3 = ReadJson(dir / "s3.json"),
+         s4 = ReadJson(dir / "s4.json");
+    EXPECT_EQ(s1["scene"], "Probe");
+    EXPECT_EQ(s1["frame"], 10);
+    EXPECT_EQ(s2["frame"], 70) << "wait 1 at 1/60 s a frame is 60 frames";
+    EXPECT_NEAR(s2["unscaledTime"].get<double>() - s1["unscaledTime"].get<double>(), 1.0, 1e-4);
+    EXPECT_NEAR(s2["time"].get<double>(), 70.0 / 60.0, 1e-4);
+    EXPECT_EQ(s2["timeScale"], 1.0);
+
+    EXPECT_EQ(s1["now"], "2024-05-01T12:00:00");
+    EXPECT_EQ(s2["now"], "2024-05-01T12:00:01");
+    EXPECT_EQ(s3["now"], "2024-05-02T14:30:01");
+    EXPECT_EQ(s4["now"].get<std::string>().substr(0, 18), "2030-01-02T03:04:0");
+
+    // Three presses (press, tap, swipe) reached the scene as real input.
+    auto probe = s4["values"]["InputProbe"];
+    EXPECT_EQ(probe["presses"], 3);
+    EXPECT_EQ(probe["releases"], 3);
+    EXPECT_GE(probe["backFrames"], 6);
+    EXPECT_EQ(probe["y"], 900.0) << "the swipe ends where it was told";
+    EXPECT_EQ(s4["prefs"]["ints"]["probe.presses"], 3);
+    EXPECT_TRUE(s4["prefs"]["strings"].is_object());
+    EXPECT_TRUE(s4["values"].contains("GameConstants"));
+
+    const nlohmann::json* obj = FindObject(s4, "probe");
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ((*obj)["active"], true);
+    for (const char* key : {"tag", "x", "y", "z"}) EXPECT_TRUE(obj->contains(key)) << key;
+
+    // The store was written through to the data folder.
+    auto prefsFile = ReadJson(dataDir / "prefs.json");
+    EXPECT_EQ(prefsFile["ints"]["probe.presses"], 3);
+
+    EXPECT_EQ(ReadFile(dir / "shot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_TRUE(ReadJson(dir / "ui.json").is_array());
+    EXPECT_FALSE(fs::exists(dir / "after-quit.json")) << "quit ends the script";
+}
+
+// Failures: status, and a message that points at the line.
+TEST_F(BinaryRun, FailuresGiveTheirStatusAndNameTheLine) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"unknown command", "frames 1\n\n# a comment\ndump-state early.json\njump 3\n", 2,
+         "script.txt:5: unknown command 'jump'"},
+        {"bad argument", "wait 1\ntap 10\n", 2, "script.txt:2: usage: tap X Y"},
+        {"bad clock", "clock tomorrow\n", 2, "script.txt:1: clock:"},
+        {"another scene", "frames 1\nexpect-scene Nowhere\n", 3,
+         "script.txt:2: expected scene 'Nowhere', but 'Probe' is active"},
+        {"missing button", "click noSuchButton\n", 3, "script.txt:1: no visible, interactable button named 'noSuchButton'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir / "early.json");
+        RunResult r = RunScript(c.script);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "early.json")) << "nothing runs before the whole script is checked";
+    }
+}
+
+TEST_F(BinaryRun, OptionErrorsGiveStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--window", "540"},
+        {"--seed", "-1"},
+        {"--network", "maybe"},
+        {"--now", "2024-13-01T00:00:00"},
+        {"--fixed-dt"},
+        {"--script", "missing.txt"},
+        {"--scene", "NoSuchScene", "--exit-after", "0"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        RunResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST_F(BinaryRun, ExitAfterEndsAHeadlessRun) {
+    RunResult r = Run({"--exit-after", "0.5", "--fixed-dt", "0.05"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dataDir)) << "the data folder is made at start";
+}
+
+TEST_F(BinaryRun, RecordCommandGoesToTheRecordTool) {
+    RunResult r = Run({"record", "decode", "0123456789abcdef", "no-such-file"}, true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.empty());
+}
+
+// Every option is both in --help and in the README.
+TEST_F(BinaryRun, HelpAndReadmeListEveryOption) {
+    RunResult r = Run({"--help"}, true);
+    ASSERT_EQ(r.status, 0);
+    const std::string readme = ReadFile(fs::path(TUNNEL_SOURCE_DIR) / "README.md");
+    for (const char* opt : {"--headless", "--data-dir", "--device-id", "--seed", "--fixed-dt", "--now", "--network",
+                            "--scene", "--script", "--exit-after", "--window"}) {
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt << " missing from --help";
+        EXPECT_NE(readme.find(opt), std::string::npos) << opt << " missing from README.md";
+    }
+}
