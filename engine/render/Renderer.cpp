@@ -69,6 +69,9 @@ Vec2 WindowToPixels(float x, float y) {
 void DrawContents() {
     SDL_Renderer* r = RenderDevice::Get();
     UpdateOutputSize();
+    // After a resize SDL may still hold the old viewport until it sees the
+    // window event; the view maths assumes the whole output.
+    SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -348,19 +351,22 @@ void Renderer::ToggleFullscreen() {
 void Renderer::WaitForNextFrame(int targetFrameRate) {
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 now = SDL_GetPerformanceCounter();
-    // Present already waits for the display; a hidden window does not, so it is paced here.
-    if ((gState.vsyncActive && !IsMinimised()) || gState.lastFrameCounter == 0) {
+    if (gState.lastFrameCounter == 0) {
         gState.lastFrameCounter = now;
         return;
     }
     Uint64 period = freq / Uint64(targetFrameRate > 0 ? targetFrameRate : 60);
+    // With vsync, present already waits for the display; leave it some slack so
+    // the two do not fight. Still pace: a hidden window, or a display without a
+    // real vertical blank (virtual displays), returns from present at once.
+    if (gState.vsyncActive && !IsMinimised()) period -= std::min(period, freq / 500);
     Uint64 due = gState.lastFrameCounter + period;
     if (now < due) {
         Uint32 ms = Uint32((due - now) * 1000 / freq);
         if (ms > 0) SDL_Delay(ms);
         gState.lastFrameCounter = due;
     } else {
-        // Late (a long frame): start counting again rather than rushing to catch up.
+        // Late (a long frame): count from now rather than rushing to catch up.
         gState.lastFrameCounter = now;
     }
 }
