@@ -98,3 +98,84 @@ TEST(Sprites, SizesFollowPixelsPerUnit) {
             }
         }
 }
+
+// --- Vehicles ---
+
+#include "art/Vehicles.h"
+
+class VehicleTest : public ::testing::TestWithParam<int> {
+protected:
+    static constexpr float kPpu = 96;
+    art::VehicleArt v = art::MakeVehicle(GetParam(), kPpu);
+    float BallR() const { return art::kVehicleBallDiameter / 2; }
+};
+
+TEST_P(VehicleTest, SizeAndPivot) {
+    EXPECT_GE(v.length, 1.8f);
+    EXPECT_LE(v.length, 2.6f);
+    EXPECT_FLOAT_EQ(v.bodyPivot.x, 0.5f);
+    EXPECT_GT(v.bodyPivot.y, 0.0f);
+    EXPECT_LT(v.bodyPivot.y, 0.2f);
+    // The body image spans the whole vehicle at this scale.
+    EXPECT_GE(v.body.width, int(v.length * kPpu));
+    EXPECT_GE(v.body.height, int(v.height * kPpu));
+    EXPECT_EQ(v.wheel.width, v.wheel.height);
+    EXPECT_NEAR(v.wheel.width / kPpu, 2 * v.wheelRadius, 0.05f);
+}
+
+TEST_P(VehicleTest, GapWindowClearsBothWheels) {
+    ASSERT_GE(v.wheelPositions.size(), 2u);
+    ASSERT_LT(v.gapXMin, v.gapXMax);
+    EXPECT_GT(v.gapXMax - v.gapXMin, 0.1f) << "too narrow to hit";
+    EXPECT_GT(v.gapTop, art::kVehicleBallDiameter + 0.05f) << "ball does not fit under the body";
+    // A ball anywhere in the window, on the ground, never overlaps a tyre.
+    float lo = v.nutmegMarker.x + v.gapXMin - BallR(), hi = v.nutmegMarker.x + v.gapXMax + BallR();
+    for (const engine::Vec2& w : v.wheelPositions) {
+        bool left = w.x < v.nutmegMarker.x;
+        if (left) {
+            EXPECT_LE(w.x + v.wheelRadius, lo) << "rear tyre intrudes";
+        } else {
+            EXPECT_GE(w.x - v.wheelRadius, hi) << "front tyre intrudes";
+        }
+    }
+    EXPECT_GT(v.nutmegMarker.y, 0.0f);
+    EXPECT_LT(v.nutmegMarker.y, v.gapTop);
+}
+
+TEST_P(VehicleTest, OutlineStaysAboveTheGapAndInsideTheImage) {
+    ASSERT_FALSE(v.bodyOutline.empty());
+    float halfW = v.body.width / kPpu / 2;
+    float below = v.bodyPivot.y * v.body.height / kPpu, above = (1 - v.bodyPivot.y) * v.body.height / kPpu;
+    for (const auto& poly : v.bodyOutline) {
+        ASSERT_GE(poly.size(), 3u);
+        double area = 0;
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const auto& a = poly[i];
+            const auto& b = poly[(i + 1) % poly.size()];
+            area += double(a.x) * b.y - double(b.x) * a.y;
+            EXPECT_GE(a.y, v.gapTop - 1e-4f);
+            EXPECT_LE(std::abs(a.x), halfW);
+            EXPECT_LE(a.y, above);
+            EXPECT_GE(a.y, -below);
+        }
+        EXPECT_GT(area, 0) << "outline must run counter-clockwise";
+    }
+}
+
+TEST_P(VehicleTest, GapIsSeeThroughAndBodyIsDrawn) {
+    auto alphaAt = [&](float x, float y) {
+        int px = int(v.bodyPivot.x * v.body.width + x * kPpu);
+        int py = int((1 - v.bodyPivot.y) * v.body.height - y * kPpu);
+        return v.body.Pixel(px, py)[3];
+    };
+    // Between the wheels under the body only the faint shadow is drawn.
+    for (float x = v.gapXMin; x <= v.gapXMax; x += 0.05f)
+        for (float y = 0.08f; y < v.gapTop - 0.04f; y += 0.05f)
+            EXPECT_LT(alphaAt(v.nutmegMarker.x + x, y), 40) << x << "," << y;
+    EXPECT_EQ(alphaAt(v.nutmegMarker.x, v.gapTop + 0.15f), 255);
+    // The wheel is a solid disc, clear in the corners.
+    EXPECT_EQ(v.wheel.Pixel(v.wheel.width / 2, v.wheel.height / 2)[3], 255);
+    EXPECT_EQ(v.wheel.Pixel(0, 0)[3], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, VehicleTest, ::testing::Range(0, art::VehicleCount()));
