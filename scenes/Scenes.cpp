@@ -7,6 +7,10 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Values.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UIImage.h"
 
 namespace {
 
@@ -40,6 +44,16 @@ void BuildProbeScene() {
     camera->AddComponent<engine::Camera>();
     auto* probe = engine::GameObject::Create("probe");
     probe->AddComponent<InputProbe>();
+
+    // A button near the top centre (canvas y 360) that counts its clicks.
+    auto* canvas = engine::UI::CreateCanvas("Canvas");
+    auto* button = engine::UI::CreateElement("probeButton", canvas);
+    auto* rect = button->GetComponent<engine::RectTransform>();
+    rect->anchoredPosition = {0, 600};
+    rect->sizeDelta = {300, 150};
+    button->AddComponent<engine::UIImage>()->color = engine::Color::Hex(0x3070c0);
+    button->AddComponent<engine::Button>()->onClick.Add(
+        [] { engine::Prefs::SetInt("probe.clicks", engine::Prefs::GetInt("probe.clicks") + 1); });
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ key back 0.1
 clock 2030-01-02T03:04:05
 dump-state s4.json
 expect-scene Probe
+click probeButton
 screenshot shot.png
 dump-ui ui.json
 quit
@@ -136,6 +137,7 @@ dump-state after-quit.json
     auto probe = s4["values"]["InputProbe"];
     EXPECT_EQ(probe["presses"], 3);
     EXPECT_EQ(probe["releases"], 3);
+    EXPECT_EQ(s4["prefs"]["ints"].count("probe.clicks"), 0u) << "no tap so far was on the button";
     EXPECT_GE(probe["backFrames"], 6);
     EXPECT_EQ(probe["y"], 900.0) << "the swipe ends where it was told";
     EXPECT_EQ(s4["prefs"]["ints"]["probe.presses"], 3);
@@ -147,12 +149,18 @@ dump-state after-quit.json
     EXPECT_EQ((*obj)["active"], true);
     for (const char* key : {"tag", "x", "y", "z"}) EXPECT_TRUE(obj->contains(key)) << key;
 
-    // The store was written through to the data folder.
+    // The store was written through to the data folder; the click came
+    // through the UI canvas to the button.
     auto prefsFile = ReadJson(dataDir / "prefs.json");
-    EXPECT_EQ(prefsFile["ints"]["probe.presses"], 3);
+    EXPECT_EQ(prefsFile["ints"]["probe.presses"], 4);
+    EXPECT_EQ(prefsFile["ints"]["probe.clicks"], 1);
 
     EXPECT_EQ(ReadFile(dir / "shot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_TRUE(ReadJson(dir / "ui.json").is_array());
+    auto ui = ReadJson(dir / "ui.json");
+    ASSERT_TRUE(ui.is_array());
+    bool listed = false;
+    for (const auto& e : ui) listed = listed || e["name"] == "probeButton";
+    EXPECT_TRUE(listed) << ui.dump();
     EXPECT_FALSE(fs::exists(dir / "after-quit.json")) << "quit ends the script";
 }
 
