@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Values.h"
+#include "engine/audio/Audio.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
@@ -72,6 +73,9 @@ public:
 
         if (options.seed) engine::RandomSource::SetSeed(*options.seed);
         if (options.now) engine::WallClock::Set(*options.now);
+
+        engine::Audio::Init(!options.headless);
+        engine::Engine::SetLateHook([](float unscaledDt) { engine::Audio::Update(unscaledDt); });
 
         engine::RendererDef render;
         render.headless = options.headless;
@@ -149,6 +153,7 @@ public:
         engine::SceneManager::UnloadAll();
         engine::Engine::Reset(true);
         engine::Renderer::Shutdown();
+        engine::Audio::Shutdown();
         engine::Prefs::Close();
     }
 
