@@ -85,6 +85,7 @@ void PressDown(GameObject* target, Vec2 p) {
     if (Button* b = Enabled<Button>(target); b && b->interactable) {
         UIInputAccess::Pressed(*b) = true;
         UIInputAccess::Over(*b) = true;
+        b->ApplyTint();
     }
     if (Slider* s = Enabled<Slider>(target); s && s->interactable) s->SetValueFromPointer(p);
     if (PointerHandler* h = Enabled<PointerHandler>(target)) {
@@ -94,8 +95,10 @@ void PressDown(GameObject* target, Vec2 p) {
 }
 
 void PressHeld(GameObject* target, Vec2 p, bool moved) {
-    if (Button* b = Enabled<Button>(target); b && UIInputAccess::Pressed(*b))
+    if (Button* b = Enabled<Button>(target); b && UIInputAccess::Pressed(*b)) {
         UIInputAccess::Over(*b) = HandlerFor(UI::Raycast(p)) == target;
+        b->ApplyTint();
+    }
     if (!moved) return;
     if (Slider* s = Enabled<Slider>(target); s && s->interactable) s->SetValueFromPointer(p);
     if (PointerHandler* h = Enabled<PointerHandler>(target); h && h->IsDragging()) h->onDrag.Raise(p);
@@ -114,6 +117,7 @@ void PressUp(GameObject* target, Vec2 p) {
         const bool wasPressed = UIInputAccess::Pressed(*b);
         UIInputAccess::Pressed(*b) = false;
         UIInputAccess::Over(*b) = false;
+        b->ApplyTint();
         if (wasPressed && over && b->interactable && b->isActiveAndEnabled()) b->onClick.Raise();
     }
 }
