@@ -79,7 +79,7 @@ const std::array<Look, 8>& Looks() {
          Bottom::Trousers, false, false, false, 0.0f},
         {"kid in a yellow raincoat and a blue cap with a backpack", 1.08f, 1.0f, true, H(0xe0ac7e), H(0x6b3e1e),
          H(0xffd23c), H(0x3d5a8a), H(0xd93a3a), H(0x3b82c4), Hair::Short, Hat::Cap, Bag::Backpack,
-         Top::Raincoat, Bottom::Trousers, false, false, false, 0.0f, 1.15f},
+         Top::Raincoat, Bottom::Trousers, false, false, false, 0.0f, 1.25f},
         {"jogger in a teal top and black leggings with a ponytail", 1.33f, 0.85f, true, H(0xd9a06b),
          H(0x3a2416), H(0x22b5a5), H(0x2a2a35), H(0xff7eb3), H(0xffffff), Hair::Ponytail, Hat::None, Bag::None,
          Top::Sports, Bottom::Leggings, false, false, true, 0.0f},
@@ -482,7 +482,7 @@ struct Drawer {
         float belly = look.build > 1.2f ? 0.05f * b.k : 0;
         float hem = -0.07f * b.k;
         if (look.topKind == Top::Suit) hem = -0.12f * b.k;
-        if (look.topKind == Top::Raincoat) hem = -0.2f * b.k;
+        if (look.topKind == Top::Raincoat) hem = -0.13f * b.k;
         if (look.topKind == Top::Cardigan) hem = -0.11f * b.k;
         float flare = (look.topKind == Top::Raincoat) ? 0.035f * b.k : 0;
         return Smooth({T(-wh - flare, hem), T(wh + flare, hem), T(wh + belly, tl * 0.35f),
@@ -948,7 +948,7 @@ NutmegWindow ComputeNutmegWindow(const std::vector<std::vector<Vec2>>& outlines,
             if (b >= a && c - w >= a && c + w <= b) ++k;
         return k;
     };
-    for (float wMin : {0.06f, 0.04f, 0.02f, 0.005f}) {
+    for (float wMin : {0.05f, 0.035f, 0.02f, 0.005f}) {
         int bestCount = 0;
         float bestC = 0;
         for (float c = -0.4f; c <= 0.4f; c += step) {
