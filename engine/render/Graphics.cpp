@@ -29,6 +29,32 @@ SDL_FPoint ToPixels(Vec2 canvas) {
     return {gView.x + canvas.x * s, gView.y + canvas.y * (gView.h / Camera::canvasHeight)};
 }
 
+// Upright rectangles (most sprites, all of the UI) go through the blitter:
+// the software renderer draws them several times faster than triangles.
+bool DrawAxisAligned(SDL_Texture* native, Rect srcPx, const Vec2 corners[4], SDL_Color c) {
+    const Vec2 &tl = corners[0], &tr = corners[1], &br = corners[2], &bl = corners[3];
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+    SDL_FPoint a = ToPixels({std::min(tl.x, tr.x), std::min(tl.y, bl.y)});
+    SDL_FPoint b = ToPixels({std::max(tl.x, tr.x), std::max(tl.y, bl.y)});
+    SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    if (!native) {
+        SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(gRenderer, &dst);
+        return true;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (tl.x > tr.x) flip |= SDL_FLIP_HORIZONTAL;
+    if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect src{int(std::lround(srcPx.x)), int(std::lround(srcPx.y)), int(std::lround(srcPx.width)),
+                 int(std::lround(srcPx.height))};
+    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(native, c.a);
+    SDL_RenderCopyExF(gRenderer, native, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    return true;
+}
+
 }  // namespace
 
 // --- Device ---
@@ -117,6 +143,7 @@ void Graphics::DrawQuad(const Texture* tex, Rect srcPx, const Vec2 corners[4], C
         v1 = srcPx.yMax() / h;
     }
     SDL_Color c{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+    if (DrawAxisAligned(native, srcPx, corners, c)) return;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     SDL_Vertex verts[4];
     for (int i = 0; i < 4; ++i) verts[i] = {ToPixels(corners[i]), c, uv[i]};

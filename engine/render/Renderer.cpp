@@ -183,6 +183,7 @@ bool Renderer::IsHeadless() { return gState.initialised && gState.def.headless; 
 
 void Renderer::RenderFrame() {
     if (!RenderDevice::Get() || IsMinimised()) return;
+    if (gState.def.headless && !gState.def.drawHeadlessFrames) return;
     DrawContents();
     SDL_RenderPresent(RenderDevice::Get());
 }

@@ -16,6 +16,9 @@ struct RendererDef {
     int windowHeight = 960;
     std::string title = "Tunnel Street";
     bool vsync = true;
+    /// Headless frames are drawn every frame unless this is false; screenshots
+    /// draw the current state themselves, so fast scripted runs can skip it.
+    bool drawHeadlessFrames = true;
 };
 
 /// The window and the drawing of a frame: letterbox bars, the main camera's

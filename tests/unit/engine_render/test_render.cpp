@@ -225,6 +225,37 @@ TEST_F(RenderTest, TransformPlacesTheSprite) {
     }
 }
 
+TEST_F(RenderTest, UpDownMirrorAndFlipY) {
+    // 10 x 20 pixels: top half red, bottom half blue.
+    Image img = Solid(10, 20, kRed);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) img.Pixel(x, y)[0] = 0, img.Pixel(x, y)[2] = 255;
+    auto sprite = Sprite::Make(Texture::FromImage(std::move(img)), 10);
+    struct Case {
+        const char* what;
+        Vec3 euler;
+        bool flipY;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0, 0}, false, false},
+        {"turned about x", {180, 0, 0}, false, true},
+        {"flipY", {0, 0, 0}, true, true},
+        {"both", {180, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build([&] {
+            SpriteRenderer* r = AddSprite("upDown", sprite, {0, 0, 0});
+            r->flipY = c.flipY;
+            r->transform()->localEulerAngles = c.euler;
+        });
+        Image frame = Renderer::CaptureFrame();
+        EXPECT_TRUE(Near(WorldPixel(frame, {0, 0.5f}), ToPx(c.swapped ? kBlue : kRed)));
+        EXPECT_TRUE(Near(WorldPixel(frame, {0, -0.5f}), ToPx(c.swapped ? kRed : kBlue)));
+    }
+}
+
 TEST_F(RenderTest, ParentMirrorAppliesToChildren) {
     Build([] {
         GameObject* parent = GameObject::Create("walker");
