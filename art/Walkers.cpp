@@ -109,7 +109,7 @@ Body MakeBody(const Look& look) {
     b.k = h / 1.35f;
     float k = b.k;
     float bs = std::sqrt(look.build);
-    b.headR = 0.125f * std::sqrt(k);
+    b.headR = 0.125f * std::sqrt(k) * std::pow(look.build, 0.25f);
     b.neck = 0.035f * k;
     b.shoulderY = h - 2 * b.headR - b.neck;
     b.ankleH = 0.042f * k;
@@ -636,8 +636,8 @@ struct Drawer {
                 break;
         }
         if (look.beard)
-            pt.Group({Poly(Smooth({Hd(-0.45f, -0.3f), Hd(-0.1f, -0.55f), Hd(0.5f, -0.45f), Hd(0.95f, -0.35f),
-                                   Hd(0.9f, -0.75f), Hd(0.4f, -1.08f), Hd(-0.15f, -0.95f)},
+            pt.Group({Poly(Smooth({Hd(-0.35f, -0.45f), Hd(0.0f, -0.62f), Hd(0.45f, -0.62f), Hd(0.92f, -0.5f),
+                                   Hd(0.85f, -0.8f), Hd(0.4f, -1.08f), Hd(-0.15f, -0.95f)},
                                   2))},
                      look.hairColor, 0.1f);
         // Ear.
@@ -676,7 +676,7 @@ struct Drawer {
             std::vector<Vec2> band = HeadArc(1.16f, 0.2f, 1.9f, 10, {-0.1f, 0.0f});
             pt.Line(band, Darker(look.accent, 0.45f), R * 0.16f);
             pt.Line(band, look.accent, R * 0.09f);
-            pt.Group({Circ(Hd(-0.12f, -0.1f), R * 0.33f)}, look.accent);
+            pt.Group({Circ(Hd(-0.18f, -0.08f), R * 0.27f)}, look.accent);
         }
     }
 
