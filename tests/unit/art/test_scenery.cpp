@@ -179,3 +179,60 @@ TEST_P(VehicleTest, GapIsSeeThroughAndBodyIsDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, VehicleTest, ::testing::Range(0, art::VehicleCount()));
+
+// --- HUD and adverts ---
+
+#include "art/Adverts.h"
+#include "art/Hud.h"
+
+TEST(Hud, PicturesFollowScaleAndKeepClearCorners) {
+    using namespace art::hud;
+    struct Case {
+        const char* name;
+        engine::Image img;
+        float w, h;
+    };
+    for (float scale : {0.5f, 1.0f}) {
+        const Case cases[] = {
+            {"bag", BallBag(200, scale), 200, 200},
+            {"hand", HandBall(120, scale), 120, 120},
+            {"stack", BallStack(160, scale), 160, 160},
+            {"panel", Panel(400, 120, scale), 400, 120},
+            {"round", RoundButton(170, ButtonColor::Green, Icon::Play, scale), 170, 170},
+            {"rect", RectButton(460, 170, ButtonColor::Gold, Icon::PlayVideo, "+10 Balls", scale), 460, 170},
+            {"icon", IconImage(Icon::Home, 100, engine::Color::White(), scale), 100, 100},
+            {"burst", Burst(300, scale), 300, 300},
+            {"banner", GameOverBanner(900, 200, scale), 900, 200},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.img.width, int(std::lround(c.w * scale))) << c.name;
+            EXPECT_EQ(c.img.height, int(std::lround(c.h * scale))) << c.name;
+            EXPECT_EQ(c.img.Pixel(0, 0)[3], 0) << c.name;
+            EXPECT_EQ(c.img.Pixel(c.img.width - 1, 0)[3], 0) << c.name;
+        }
+    }
+}
+
+TEST(Hud, ButtonIconContrastsWithItsFace) {
+    using namespace art::hud;
+    engine::Image plain = RoundButton(170, ButtonColor::Green, Icon::None, 1.0f);
+    engine::Image play = RoundButton(170, ButtonColor::Green, Icon::Play, 1.0f);
+    // The play triangle is white on green near the centre of the face.
+    const std::uint8_t* p = play.Pixel(85, 78);
+    EXPECT_GT(p[0], 230);
+    EXPECT_LT(plain.Pixel(85, 78)[0], 150);
+}
+
+TEST(Adverts, FullScreenAndDistinct) {
+    ASSERT_GE(art::HouseAdvertCount(), 3);
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (int i = 0; i < art::HouseAdvertCount(); ++i) {
+        engine::Image img = art::MakeHouseAdvert(i, 0.1f);
+        EXPECT_EQ(img.width, 108);
+        EXPECT_EQ(img.height, 192);
+        EXPECT_EQ(img.Pixel(0, 0)[3], 255);
+        for (const auto& s : seen) EXPECT_NE(s, img.rgba);
+        seen.push_back(img.rgba);
+    }
+    EXPECT_EQ(art::MakeHouseAdvert(art::HouseAdvertCount(), 0.1f).rgba, seen[0]);
+}
