@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/EngineTestScene.h"
 #include "app/Options.h"
 #include "app/Script.h"
 #include "engine/DateTime.h"
@@ -89,6 +90,8 @@ public:
         engine::Physics2D::Install();
 
         RegisterScenes();
+        // After the game's scenes, so it is the first scene only while there are none.
+        if (!engine::SceneManager::IsRegistered("EngineTest")) RegisterEngineTestScene();
         const auto names = engine::SceneManager::RegisteredNames();
         std::string first = options.scene;
         if (first.empty()) {

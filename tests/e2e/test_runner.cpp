@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,8 +91,14 @@ const nlohmann::json* FindObject(const nlohmann::json& state, const std::string&
 
 }  // namespace
 
-// One run through every command; the dumps show that each took effect.
+// One run through every command on the engine test scene; the dumps show
+// that each took effect.
 TEST_F(BinaryRun, ScriptWithEveryCommandRunsAndDumpsReflectIt) {
+    // A store from an earlier run: read at start, switches restored from it.
+    fs::create_directories(dataDir);
+    std::ofstream(dataDir / "prefs.json")
+        << R"({"ints": {"highscore": 42, "novehicles": 1}, "strings": {"displayname": "Ann"}})";
+
     const std::string script = R"(# every command once
 frames 10
 dump-state s1.json
@@ -99,18 +106,19 @@ wait 1            # unscaled seconds
 dump-state s2.json
 clock +1d2h30m
 dump-state s3.json
-press 100 200
-move 150 250
-release 150 250
+press 310 790     # countButton: a click made of press, move and release
 frames 2
+move 320 800
+release 320 800
+frames 1
 release
-tap 540 960
-swipe 540 1700 540 900 0.25
+tap 310 790
+swipe 200 980 940 980 0.25
 key back 0.1
 clock 2030-01-02T03:04:05
 dump-state s4.json
-expect-scene Probe
-click probeButton
+expect-scene EngineTest
+click countButton
 screenshot shot.png
 dump-ui ui.json
 quit
@@ -121,7 +129,7 @@ dump-state after-quit.json
 
     auto s1 = ReadJson(dir / "s1.json"), s2 = ReadJson(dir / "s2.json"), s3 = ReadJson(dir / "s3.json"),
          s4 = ReadJson(dir / "s4.json");
-    EXPECT_EQ(s1["scene"], "Probe");
+    EXPECT_EQ(s1["scene"], "EngineTest");
     EXPECT_EQ(s1["frame"], 10);
     EXPECT_EQ(s2["frame"], 70) << "wait 1 at 1/60 s a frame is 60 frames";
     EXPECT_NEAR(s2["unscaledTime"].get<double>() - s1["unscaledTime"].get<double>(), 1.0, 1e-4);
@@ -133,34 +141,33 @@ dump-state after-quit.json
     EXPECT_EQ(s3["now"], "2024-05-02T14:30:01");
     EXPECT_EQ(s4["now"].get<std::string>().substr(0, 18), "2030-01-02T03:04:0");
 
-    // Three presses (press, tap, swipe) reached the scene as real input.
-    auto probe = s4["values"]["InputProbe"];
-    EXPECT_EQ(probe["presses"], 3);
-    EXPECT_EQ(probe["releases"], 3);
-    EXPECT_EQ(s4["prefs"]["ints"].count("probe.clicks"), 0u) << "no tap so far was on the button";
-    EXPECT_GE(probe["backFrames"], 6);
-    EXPECT_EQ(probe["y"], 900.0) << "the swipe ends where it was told";
-    EXPECT_EQ(s4["prefs"]["ints"]["probe.presses"], 3);
-    EXPECT_TRUE(s4["prefs"]["strings"].is_object());
-    EXPECT_TRUE(s4["values"].contains("GameConstants"));
+    EXPECT_EQ(s1["prefs"]["ints"]["highscore"], 42);
+    EXPECT_EQ(s1["prefs"]["strings"]["displayname"], "Ann");
+    EXPECT_EQ(s1["values"]["GameConstants"]["NoVehicles"], true);
+    EXPECT_EQ(s1["values"]["GameConstants"]["OneWay"], false);
 
-    const nlohmann::json* obj = FindObject(s4, "probe");
-    ASSERT_NE(obj, nullptr);
-    EXPECT_EQ((*obj)["active"], true);
-    for (const char* key : {"tag", "x", "y", "z"}) EXPECT_TRUE(obj->contains(key)) << key;
-
-    // The store was written through to the data folder; the click came
-    // through the UI canvas to the button.
-    auto prefsFile = ReadJson(dataDir / "prefs.json");
-    EXPECT_EQ(prefsFile["ints"]["probe.presses"], 4);
-    EXPECT_EQ(prefsFile["ints"]["probe.clicks"], 1);
+    const nlohmann::json* camera = FindObject(s4, "Main Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ((*camera)["active"], true);
+    EXPECT_EQ((*camera)["tag"], "MainCamera");
+    EXPECT_EQ((*camera)["z"], -10.0);
+    const nlohmann::json* ball = FindObject(s4, "ball");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_NEAR((*ball)["y"].get<double>(), -3.6, 1e-4);
 
     EXPECT_EQ(ReadFile(dir / "shot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    // Pointer input went through the canvas: three clicks on the button
+    // (press/move/release, tap, click) and a drag of the slider to its end.
     auto ui = ReadJson(dir / "ui.json");
     ASSERT_TRUE(ui.is_array());
-    bool listed = false;
-    for (const auto& e : ui) listed = listed || e["name"] == "probeButton";
-    EXPECT_TRUE(listed) << ui.dump();
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& e : ui) byName.emplace(e["name"].get<std::string>(), e);
+    ASSERT_TRUE(byName.count("countButton")) << ui.dump();
+    EXPECT_EQ(byName["countButton"]["text"], "Clicks: 3");
+    ASSERT_TRUE(byName.count("sliderValue"));
+    EXPECT_EQ(byName["sliderValue"]["text"], "Value: 100");
+
     EXPECT_FALSE(fs::exists(dir / "after-quit.json")) << "quit ends the script";
 }
 
@@ -178,8 +185,9 @@ TEST_F(BinaryRun, FailuresGiveTheirStatusAndNameTheLine) {
         {"bad argument", "wait 1\ntap 10\n", 2, "script.txt:2: usage: tap X Y"},
         {"bad clock", "clock tomorrow\n", 2, "script.txt:1: clock:"},
         {"another scene", "frames 1\nexpect-scene Nowhere\n", 3,
-         "script.txt:2: expected scene 'Nowhere', but 'Probe' is active"},
+         "script.txt:2: expected scene 'Nowhere', but 'EngineTest' is active"},
         {"missing button", "click noSuchButton\n", 3, "script.txt:1: no visible, interactable button named 'noSuchButton'"},
+        {"button not interactable", "click disabledButton\n", 3, "script.txt:1: no visible, interactable button named 'disabledButton'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
