@@ -127,6 +127,13 @@ Text* LabelOf(GameObject* go) {
     return go->GetComponentInChildren<Text>();
 }
 
+// Drawn and at least partly on the canvas (panels slid off-screen count as hidden).
+bool OnCanvas(const RectTransform& rt) {
+    Rect r = rt.WorldRect();
+    return r.width > 0 && r.height > 0 && r.xMax() > 0 && r.yMax() > 0 && r.x < Camera::canvasWidth &&
+           r.y < Camera::canvasHeight;
+}
+
 nlohmann::json ColorJson(Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
 
 }  // namespace
@@ -226,7 +233,7 @@ nlohmann::json UI::DumpUi() {
         Graphic* look = button ? button->Target() : graphic;
         bool visible = look ? look->IsVisible() : true;
         if (button) visible = visible && button->isActiveAndEnabled();
-        e["visible"] = visible;
+        e["visible"] = visible && OnCanvas(*rt);
         bool interactable = true;
         if (button) interactable = button->interactable && button->enabled();
         else if (slider) interactable = slider->interactable && slider->enabled();
@@ -258,6 +265,7 @@ GameObject* UI::FindClickableButton(const std::string& name) {
         Button* b = Enabled<Button>(go);
         if (!b || !b->interactable) continue;
         if (Graphic* g = b->Target(); g && !g->IsVisible()) continue;
+        if (!OnCanvas(*go->GetComponent<RectTransform>())) continue;
         return go;
     }
     return nullptr;

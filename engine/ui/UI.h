@@ -37,11 +37,13 @@ GameObject* Raycast(Vec2 canvasPoint);
 bool IsPointerOverUI();
 bool IsPointOverUI(Vec2 canvasPoint);
 
-/// Active UI elements in drawing order: name, type, text, visible,
+/// Active UI elements in drawing order: name, type, text, visible (drawn
+/// with a visible colour and at least partly on the canvas),
 /// interactable, rect {x,y,w,h} (canvas units, top-left origin), color
 /// [r,g,b,a], fill; sliders add value/min/max.
 nlohmann::json DumpUi();
-/// An active, visible, interactable button with this object name, or null.
+/// An active, visible (drawn and at least partly on the canvas), interactable
+/// button with this object name, or null.
 GameObject* FindClickableButton(const std::string& name);
 /// Centre of a UI element's rect in canvas units; for a world object, its
 /// position through the main camera.

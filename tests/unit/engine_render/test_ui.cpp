@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -624,6 +625,14 @@ TEST_F(UiTest, DumpListsActiveElementsWithTheirState) {
 
     EXPECT_EQ(UI::FindClickableButton("homeButton"), nullptr);
     GameObject* playObj = UI::FindClickableButton("playButton");
+    // A panel slid off-screen is not visible and its buttons are not clickable.
+    auto* playRect = playObj->GetComponent<RectTransform>();
+    playRect->anchoredPosition = {2000, 300};
+    dump = UI::DumpUi();
+    EXPECT_EQ(find("playButton")["visible"], false);
+    EXPECT_EQ(UI::FindClickableButton("playButton"), nullptr);
+    playRect->anchoredPosition = {0, 300};
+    playObj = UI::FindClickableButton("playButton");
     ASSERT_NE(playObj, nullptr);
     Vec2 c = UI::CenterOf(playObj);
     EXPECT_FLOAT_EQ(c.x, 540);
@@ -655,6 +664,12 @@ TEST_F(UiTest, UiTweensMoveRectsAndFadeGraphics) {
     EXPECT_EQ(rt->sizeDelta, Vec2(200, 50));
     EXPECT_FLOAT_EQ(image->color.a, 0);
     EXPECT_FLOAT_EQ(image->fillAmount, 0.2f);
+
+    GameObject* world = GameObject::Create("sprite");
+    auto* sprite = world->AddComponent<SpriteRenderer>();
+    DOFade(sprite, 0.5f, 0.1f);
+    Engine::RunFor(0.2f);
+    EXPECT_FLOAT_EQ(sprite->color.a, 0.5f);
 
     DOScale(rt, 2, 1.0f);
     DOColor(image, Color::Red(), 1.0f);
