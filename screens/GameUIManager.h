@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+class GamePlayPanel;
+namespace engine {
+class GameObject;
+}
+
+/// Owner of the in-game panels of one "Game" scene: the HUD and the pause
+/// screen. Holding the back key stops time and opens the pause screen.
+class GameUIManager : public engine::Component {
+public:
+    static inline engine::Ref<GameUIManager> Instance;
+
+    engine::Ref<GamePlayPanel> gamePlayPanel;
+    /// The pause screen's object (its PausePanel component runs the pause).
+    engine::Ref<engine::GameObject> pausePanel;
+
+    void OnCreate() override;
+    void Update() override;
+
+private:
+    bool duplicate_ = false;
+};
