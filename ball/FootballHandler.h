@@ -1,0 +1,65 @@
+#pragma once
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+class PlayerManager;
+
+namespace Tolvar::Brisko {
+
+/// A kicked ball. It flies along the curve of its swipe vector, shrinking as
+/// it goes; each frame it tests the walkers that were on the field when it
+/// was made for a nutmeg, and reports a miss when it leaves the top of the
+/// field. A contact with a walker's body or a tyre sends it back down the
+/// screen (DeviateBall). It lives 2 seconds at most.
+class FootballHandler : public engine::Component {
+public:
+    /// The swipe vector of the kick, world units; z is 0.
+    engine::Vec3 Direction() const { return _direction; }
+    void SetDirection(engine::Vec3 value) { _direction = value; }
+    /// Curve parameter advance per second.
+    float Speed() const { return _speed; }
+    void SetSpeed(float value) { _speed = value; }
+
+    /// Nutmegged a walker: walkers ignore it and a tyre contact is no loss.
+    bool isPassThroughPlayer = false;
+    /// Origin of the curve: the position on the first frame.
+    engine::Vec3 startPosition;
+    /// The walkers active when the ball was made.
+    std::vector<engine::Ref<PlayerManager>> playerManager;
+    /// True on the curve, false once deviated.
+    bool move = true;
+    /// Seconds on the deviated path.
+    float dTime = 0;
+    /// Walker depth-line crossings seen, counted per walker per frame.
+    int passCounter = 0;
+    /// The miss has been reported.
+    bool turnOff = false;
+    /// A vehicle counted this ball as passing under it.
+    bool isPassThroughCar = false;
+    /// The curve parameter t.
+    float fTime = 0;
+
+    /// A walker's body or a tyre touched it: reverse and fall back.
+    void DeviateBall();
+
+    /// Position on the curve of swipe vector `direction` from `origin` at
+    /// curve parameter t, with gravity length g (the aiming dots use it too).
+    static engine::Vec3 CurvePoint(engine::Vec3 origin, engine::Vec2 direction, float t, float g);
+
+    void OnCreate() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void MoveOnCurve();
+    void MoveDeviated();
+    void CheckWalkers();
+
+    engine::Vec3 _direction;
+    float _speed = 1;
+};
+
+}  // namespace Tolvar::Brisko
