@@ -1,4 +1,56 @@
 #include "scenes/GameScene.h"
 
-// Filled in as the game grows.
-GameManagerGM* BuildGameCore() { return nullptr; }
+#include "art/Scenery.h"
+#include "art/Sounds.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "frontend/SoundManager.h"
+#include "game/GameManagerGM.h"
+
+namespace {
+
+/// The splash normally brings the sound controller; a run that starts in the
+/// game (tests, scripted runs) brings its own.
+void BringSoundManager() {
+    if (SoundManager::Instance) return;
+    auto* obj = engine::GameObject::Create("SoundManager");
+    auto* sm = obj->AddComponent<SoundManager>();
+    sm->musicSource = obj->AddComponent<engine::AudioSource>();
+    sm->musicSource->loop = true;
+}
+
+}  // namespace
+
+GameManagerGM* BuildGameCore() {
+    BringSoundManager();
+
+    auto* camera = engine::GameObject::Create("Main Camera");
+    camera->tag = "MainCamera";
+    camera->transform.localPosition = {0, 0, -10};
+    camera->AddComponent<engine::Camera>()->orthographicSize = 5;
+
+    auto* obj = engine::GameObject::Create("GameManagerGM");
+    auto* manager = obj->AddComponent<GameManagerGM>();
+    manager->singleShotSoundSource = obj->AddComponent<engine::AudioSource>();
+    manager->LoopSoundSource = obj->AddComponent<engine::AudioSource>();
+    manager->Bonus = {art::sounds::Bonus(), 0.8f};
+    manager->LowBalls = {art::sounds::LowBalls(), 0.7f};
+    manager->SuccessNutmeg = {art::sounds::SuccessNutmeg(), 0.8f};
+    manager->Swipe = {art::sounds::Swipe(), 0.6f};
+    manager->MultiNutmeg = {art::sounds::MultiNutmeg(), 0.9f};
+
+    // The ball waiting on the launcher at the kick line; shown while the
+    // hand holds a ball.
+    const float ppu = GameArtPixelsPerUnit();
+    auto* ball = engine::GameObject::Create("balObject");
+    ball->transform.localPosition = {0, -3.6f, 0};
+    auto* sr = ball->AddComponent<engine::SpriteRenderer>();
+    sr->sprite = engine::Sprite::Make(engine::Texture::FromImage(art::MakeBall(ppu), "balObject"), ppu);
+    sr->sortingOrder = 10;
+    manager->balObject = ball;
+
+    return manager;
+}

@@ -1,0 +1,56 @@
+#include "frontend/SoundManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/Prefs.h"
+#include "engine/Values.h"
+#include "engine/audio/AudioSource.h"
+#include "game/GameConstants.h"
+
+void SoundManager::SetSound(bool value) {
+    _sound = value;
+    engine::Prefs::SetInt(PrefKeys::sound, value ? 1 : 0);
+}
+
+void SoundManager::SetMusic(bool value) {
+    _music = value;
+    // Muted through the volume so the track keeps its place and comes back
+    // where it is when switched on again.
+    if (auto* m = Instance.get(); m && m->audioStorage && m->musicSource)
+        m->musicSource->volume = value ? m->audioStorage->volume : 0.0f;
+    engine::Prefs::SetInt(PrefKeys::music, value ? 1 : 0);
+}
+
+void SoundManager::PlayIntroMusic(const AudioStorage& track) {
+    audioStorage = track;
+    PlayIntroMusic();
+}
+
+void SoundManager::PlayIntroMusic() {
+    if (!audioStorage || !musicSource || musicSource->isPlaying()) return;
+    musicSource->clip = audioStorage->audio;
+    musicSource->loop = true;
+    musicSource->volume = audioStorage->volume;
+    musicSource->Play();
+}
+
+void SoundManager::StopIntroMusic() {
+    if (musicSource) musicSource->Stop();
+}
+
+void SoundManager::OnCreate() {
+    if (Instance && Instance.get() != this) {
+        engine::GameObject::Destroy(gameObject());
+    } else {
+        Instance = this;
+        engine::GameObject::DontDestroyOnLoad(gameObject());
+    }
+    _sound = engine::Prefs::GetInt(PrefKeys::sound, 1) == 1;
+    _music = engine::Prefs::GetInt(PrefKeys::music, 1) == 1;
+}
+
+void SoundManager::OnEnable() {
+    if (Instance.get() != this) return;
+    engine::Values::Publish("sound", [] { return nlohmann::json{{"Sound", _sound}, {"Music", _music}}; }, this);
+}
+
+void SoundManager::OnDisable() { engine::Values::UnpublishOwner(this); }
