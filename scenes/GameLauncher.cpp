@@ -1,4 +1,124 @@
+#include <memory>
+
+#include "art/Scenery.h"
+#include "ball/FootballHandler.h"
+#include "ball/FootballSpawner.h"
+#include "ball/SwipeHandler.h"
+#include "ball/TrajectoryHandler.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
+#include "game/GameManagerGM.h"
 #include "scenes/GameScene.h"
 
-// Filled in as the game grows.
-void BuildGameLauncher(GameManagerGM*) {}
+using namespace Tolvar::Brisko;
+
+namespace {
+
+// Where the ball is kicked from.
+constexpr float kickLineY = -3.6f;
+// A firm swipe (about 3 units) reaches the walker lanes in about half a
+// second and the far pavement in about 0.6 s, when the ball is at ~3/4 size.
+constexpr float ballSpeed = 1.5f;
+// Ten dots reach the walker lanes even for the weakest swipe that counts.
+constexpr int aimDots = 10;
+// Lets a slightly downward flick to the side still count as a kick.
+constexpr float aimOffsetRotation = 10.0f;
+// The drag control: the strip of the screen below the ball, in canvas units.
+constexpr float dragControlHeight = 230.0f;
+// The drag pad sits just under the ball.
+constexpr float handleOffsetY = -0.45f;
+
+engine::SpritePtr MakeSprite(const engine::Image& image, const char* name, float ppu) {
+    return engine::Sprite::Make(engine::Texture::FromImage(image, name), ppu);
+}
+
+engine::Template BallTemplate(float ppu) {
+    engine::SpritePtr sprite = MakeSprite(art::MakeBall(ppu), "ball", ppu);
+    return [sprite]() {
+        auto* ball = engine::GameObject::Create("ball");
+        ball->tag = "Football";
+        auto* sr = ball->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->sortingOrder = 10;
+        auto* body = ball->AddComponent<engine::Rigidbody2D>();
+        body->bodyType = engine::Rigidbody2D::BodyType::Dynamic;
+        body->gravityScale = 0;
+        auto* collider = ball->AddComponent<engine::CircleCollider2D>();
+        collider->isTrigger = true;
+        collider->radius = 0.25f;
+        ball->AddComponent<FootballHandler>();
+        return ball;
+    };
+}
+
+engine::Template DotTemplate(float ppu) {
+    engine::SpritePtr sprite = MakeSprite(art::MakeTrajectoryDot(ppu), "dot", ppu);
+    return [sprite]() {
+        auto* dot = engine::GameObject::Create("dot");
+        auto* sr = dot->AddComponent<engine::SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->sortingOrder = 9;
+        return dot;
+    };
+}
+
+}  // namespace
+
+void BuildGameLauncher(GameManagerGM* manager) {
+    const float ppu = GameArtPixelsPerUnit();
+
+    engine::GameObject::Create("SwipeHandler")->AddComponent<SwipeHandler>();
+
+    auto* kickLine = engine::GameObject::Create("kickLine");
+    kickLine->transform.localPosition = {0, kickLineY, 0};
+    auto* lineSprite = kickLine->AddComponent<engine::SpriteRenderer>();
+    lineSprite->sprite = MakeSprite(art::MakeKickLine(ppu), "kickLine", ppu);
+    lineSprite->sortingOrder = 8;
+
+    auto* launcher = engine::GameObject::Create("launcher");
+    launcher->transform.localPosition = {0, kickLineY, 0};
+    auto* spawner = launcher->AddComponent<FootballSpawner>();
+    spawner->PlayerPrefab = BallTemplate(ppu);
+    spawner->PlayerSpeed = ballSpeed;
+
+    auto* handle = engine::GameObject::Create("launcherHandle", &launcher->transform);
+    handle->transform.localPosition = {0, handleOffsetY, 0};
+    auto* handleSprite = handle->AddComponent<engine::SpriteRenderer>();
+    handleSprite->sprite = MakeSprite(art::MakeLauncherHandle(ppu), "launcherHandle", ppu);
+    handleSprite->sortingOrder = 8;
+
+    // The aiming line starts where the ball does and slides with the launcher.
+    auto* aim = engine::GameObject::Create("TrajectoryHandler", &launcher->transform);
+    auto* trajectory = aim->AddComponent<TrajectoryHandler>();
+    trajectory->DotPrefab = DotTemplate(ppu);
+    trajectory->NumberOfTrajectoryDots = aimDots;
+    trajectory->offsetRotation = aimOffsetRotation;
+
+    // The ball waiting to be kicked rides on the launcher.
+    if (manager)
+        if (auto* waiting = manager->balObject.get()) {
+            waiting->transform.SetParent(&launcher->transform, false);
+            waiting->transform.localPosition = {0, 0, 0};
+        }
+
+    // Below everything else on the UI, so HUD buttons over the strip win.
+    auto* canvas = engine::UI::CreateCanvas("LauncherCanvas", -10);
+    auto* control = engine::UI::CreateElement("dragControl", canvas);
+    auto* rect = control->GetComponent<engine::RectTransform>();
+    rect->anchorMin = {0, 0};
+    rect->anchorMax = {1, 0};
+    rect->pivot = {0.5f, 0};
+    rect->anchoredPosition = {0, 0};
+    rect->sizeDelta = {0, dragControlHeight};
+    auto* drag = control->AddComponent<engine::PointerHandler>();
+    engine::Ref<FootballSpawner> target(spawner);
+    drag->onDown.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnDown(); });
+    drag->onDrag.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnDrag(); });
+    drag->onUp.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnUp(); });
+}
