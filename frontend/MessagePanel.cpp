@@ -1,0 +1,26 @@
+#include "frontend/MessagePanel.h"
+
+#include "engine/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Text.h"
+#include "frontend/SoundManager.h"
+
+void MessagePanel::SetMessage(const std::string& message) {
+    if (auto* bag = ballBag.get()) bag->SetActive(false);
+    if (auto* t = messageText.get()) t->text = message;
+}
+
+void MessagePanel::SetMessage(const std::string& message, bool isBallBag, int totalBall) {
+    if (auto* t = messageText.get()) t->text = message;
+    if (auto* bag = ballBag.get()) bag->SetActive(isBallBag);
+    if (auto* t = ballText.get()) t->text = "+" + std::to_string(totalBall);
+}
+
+void MessagePanel::PlayButtonSound() {
+    if (!SoundManager::Sound()) return;
+    auto* source = buttonSoundSource.get();
+    if (!source || !buttonAudioClip.audio) return;
+    source->clip = buttonAudioClip.audio;
+    source->volume = buttonAudioClip.volume;
+    source->Play();
+}
