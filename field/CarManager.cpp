@@ -1,0 +1,96 @@
+#include "field/CarManager.h"
+
+#include "ball/FootballHandler.h"
+#include "engine/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiTweens.h"
+#include "field/MoveObjects.h"
+#include "frontend/SoundManager.h"
+#include "game/GameManagerGM.h"
+#include "screens/GamePlayPanel.h"
+#include "screens/GameUIManager.h"
+
+void CarManager::OnCreate() {
+    if (!moveObjects) moveObjects = GetComponent<MoveObjects>();
+    collider2Ds = gameObject()->GetComponentsInChildren<engine::Collider2D>(true);
+}
+
+void CarManager::OnEnable() {
+    if (moveObjects) moveObjects->OnReachEndPosition.Add([this] { MoveObjects_OnReachEndPosition(); }, this);
+    if (SoundManager::Sound() && audioSource && audioStorage.audio) {
+        audioSource->clip = audioStorage.audio;
+        audioSource->volume = audioStorage.volume;
+        audioSource->loop = true;
+        audioSource->Play();
+    }
+}
+
+void CarManager::OnDisable() {
+    if (moveObjects) moveObjects->OnReachEndPosition.RemoveOwner(this);
+    if (audioSource) audioSource->Stop();
+}
+
+void CarManager::MoveObjects_OnReachEndPosition() {
+    ChangeMe();
+    if (totalNutmegInOneSidedWalk == 0)
+        if (auto* gm = GameManagerGM::Instance.get()) gm->HandleBallOnNutmeg(false, true, true);
+    totalNutmegInOneSidedWalk = 0;
+}
+
+void CarManager::ChangeMe() {
+    auto* gm = GameManagerGM::Instance.get();
+    if (!change || !gm) return;
+    gm->ActivateNewVehicle();
+    change = false;
+    gameObject()->SetActive(false);
+}
+
+void CarManager::OnTriggerEnter(engine::Collider2D& other) {
+    if (other.gameObject() && other.gameObject()->CompareTag("Football")) StartRoutine(OnCheckAfterTrigger(&other));
+}
+
+void CarManager::SetCollidersEnabled(bool value) {
+    for (engine::Collider2D* c : collider2Ds) c->SetEnabled(value);
+}
+
+engine::Routine CarManager::OnCheckAfterTrigger(engine::Collider2D* ball) {
+    auto* h = ball->GetComponent<Tolvar::Brisko::FootballHandler>();
+    // A tyre that met the ball first has switched its collider off already.
+    if (ball->enabled()) {
+        // Whatever the outcome, the ball causes no further contacts.
+        ball->SetEnabled(false);
+        const float d = transform()->position().x - ball->transform()->position().x;
+        if (xMin < d && d < xMax) {
+            if (h) h->isPassThroughCar = true;
+            if (auto* ui = GameUIManager::Instance.get())
+                if (auto* panel = ui->gamePlayPanel.get()) panel->SetScore();
+            change = true;
+            totalNutmegInOneSidedWalk += 1;
+            if (auto* gm = GameManagerGM::Instance.get()) gm->HandleBallOnNutmeg(true, false, true);
+
+            // The wheels fade with the body; the body's tween drives the steps.
+            auto renderers = gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true);
+            auto* body = GetComponent<engine::SpriteRenderer>();
+            for (engine::SpriteRenderer* r : renderers)
+                if (r != body) engine::DOFade(r, 0.0f, 0.5f);
+            if (body) {
+                engine::DOFade(body, 0.0f, 0.5f)
+                    .OnStart([this] { SetCollidersEnabled(false); })
+                    .OnComplete([this, renderers] {
+                        if (moveObjects) moveObjects->BackToStartPosition();
+                        for (engine::SpriteRenderer* r : renderers) {
+                            engine::Color c = r->color;
+                            c.a = 1;
+                            r->color = c;
+                        }
+                        totalNutmegInOneSidedWalk = 0;
+                        SetCollidersEnabled(true);
+                        ChangeMe();
+                    });
+            }
+        }
+    }
+    co_await engine::NextFrame{};
+}
