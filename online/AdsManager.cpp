@@ -1,0 +1,117 @@
+#include "online/AdsManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Values.h"
+#include "services/AdsInterstitial.h"
+#include "services/AdsRewardedVideo.h"
+#include "services/AdsService.h"
+#include "services/Settings.h"
+
+AdsManager* AdsManager::Create(std::shared_ptr<AdsService> adsService) {
+    auto* obj = engine::GameObject::Create("AdsManager");
+    // The service is set before the component's creation steps run.
+    auto* manager = obj->AddComponent<AdsManager>();
+    if (adsService) manager->service = std::move(adsService);
+    return manager;
+}
+
+void AdsManager::OnCreate() {
+    if (Instance && Instance.get() != this) {
+        duplicate_ = true;
+        engine::GameObject::Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    engine::GameObject::DontDestroyOnLoad(gameObject());
+    AndroidAppId = Settings::GetString("AndroidAppId");
+    AndroidInterstitialAdId = Settings::GetString("AndroidInterstitialAdId");
+    AndroidRewardedAdId = Settings::GetString("AndroidRewardedAdId");
+    IOSAppId = Settings::GetString("IOSAppId");
+    IOSInterstitialAdId = Settings::GetString("IOSInterstitialAdId");
+    IOSRewardedAdId = Settings::GetString("IOSRewardedAdId");
+}
+
+void AdsManager::OnEnable() {
+    if (duplicate_) return;
+    engine::Values::Publish(
+        "ads",
+        [this] {
+            const AdsService::Showing kind = service ? service->ShowingKind() : AdsService::Showing::None;
+            return nlohmann::json{{"interstitialLoaded", IsInterstitialLoaded()},
+                                  {"rewardedVideoLoaded", IsRewardedVideoLoaded()},
+                                  {"showing", AdsService::ShowingName(kind)},
+                                  {"countdown", service ? service->ShowingCountdown() : 0.0f},
+                                  {"rewardActionSet", bool(rewardAction)}};
+        },
+        this);
+}
+
+void AdsManager::Start() {
+    if (duplicate_) return;
+    if (!service) service = AdsService::Current();
+    if (!service) return;
+    service->Initialize(AndroidAppId);
+    rewardBasedVideo = &service->RewardBasedVideo();
+    rewardBasedVideo->OnAdRewarded.Add(
+        [this](AdsRewardedVideo* sender, AdsReward reward) { HandleRewardBasedVideoRewarded(sender, reward); }, this);
+    rewardBasedVideo->OnAdClosed.Add([this](AdsRewardedVideo* sender) { HandleRewardBasedVideoClosed(sender); },
+                                     this);
+    RequestInterstitial();
+    RequestRewardBasedVideo();
+}
+
+void AdsManager::Update() {
+    if (service && !duplicate_) service->Update(engine::Time::unscaledDeltaTime);
+}
+
+void AdsManager::OnDisable() { engine::Values::UnpublishOwner(this); }
+
+void AdsManager::OnDestroy() {
+    if (rewardBasedVideo) {
+        rewardBasedVideo->OnAdRewarded.RemoveOwner(this);
+        rewardBasedVideo->OnAdClosed.RemoveOwner(this);
+    }
+    interstitial.reset();
+    rewardBasedVideo = nullptr;
+}
+
+void AdsManager::RequestInterstitial() {
+    if (!service || duplicate_) return;
+    // Always a fresh advert, even when the current one is loaded and unseen.
+    interstitial = service->NewInterstitial(AndroidInterstitialAdId);
+    interstitial->LoadAd();
+}
+
+void AdsManager::RequestRewardBasedVideo() {
+    if (rewardBasedVideo) rewardBasedVideo->LoadAd(AndroidRewardedAdId);
+}
+
+void AdsManager::ShowInterstitialAd() {
+    if (IsInterstitialLoaded()) interstitial->Show();
+    else RequestInterstitial();
+}
+
+void AdsManager::ShowRewardBasedVideo(std::function<void()> onComplete) {
+    if (IsRewardedVideoLoaded()) {
+        // Stored only for a video that is really shown, so a stray reward
+        // event can never run a callback whose video never appeared.
+        rewardAction = std::move(onComplete);
+        rewardBasedVideo->Show();
+    }
+    RequestRewardBasedVideo();
+}
+
+bool AdsManager::IsRewardedVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->IsLoaded(); }
+
+bool AdsManager::IsInterstitialLoaded() const { return interstitial && interstitial->IsLoaded(); }
+
+void AdsManager::HandleRewardBasedVideoRewarded(AdsRewardedVideo*, const AdsReward&) {
+    if (!rewardAction) return;
+    // Cleared before it runs: the callback may load a scene or show again.
+    std::function<void()> action = std::move(rewardAction);
+    rewardAction = nullptr;
+    action();
+}
+
+void AdsManager::HandleRewardBasedVideoClosed(AdsRewardedVideo*) { RequestRewardBasedVideo(); }

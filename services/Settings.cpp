@@ -1,0 +1,182 @@
+#include "services/Settings.h"
+
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Settings {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+nlohmann::json gValues = nlohmann::json::object();
+
+const Key* Find(const std::string& name) {
+    for (const Key& k : Keys())
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+std::string Describe(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().string();
+}
+
+std::string ReadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "settings file " + path + ": cannot be read";
+        return {};
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ApplyTo(nlohmann::json& target, const nlohmann::json& object, const std::string& origin) {
+    if (!object.is_object()) return "settings file " + origin + ": want a JSON object of keys and values";
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& name = it.key();
+        const Key* key = Find(name);
+        const std::string where = "settings file " + origin + ": key '" + name + "'";
+        if (!key) return where + ": unknown key";
+        const nlohmann::json& v = it.value();
+        if (key->type == Type::String) {
+            if (!v.is_string()) return where + ": want a text in quotes, got " + v.dump();
+        } else {
+            if (!v.is_number()) return where + ": want a number, got " + v.dump();
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || d < key->min || d > key->max)
+                return where + ": want a number from " + Describe(key->min) + " to " + Describe(key->max) +
+                       ", got " + v.dump();
+        }
+        target[name] = v;
+    }
+    return {};
+}
+
+std::string ParseInto(nlohmann::json& target, const std::string& text, const std::string& origin) {
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false, /*ignore_comments=*/true);
+    if (parsed.is_discarded()) return "settings file " + origin + ": not valid JSON";
+    return ApplyTo(target, parsed, origin);
+}
+
+std::string LoadFileInto(nlohmann::json& target, const std::string& path) {
+    std::string error;
+    const std::string text = ReadFile(path, error);
+    if (!error.empty()) return error;
+    return ParseInto(target, text, path);
+}
+
+}  // namespace
+
+const std::vector<Key>& Keys() {
+    static const std::vector<Key> keys = {
+        {"AndroidAppId", Type::String, 0, 0, "the app's identifier with the advertising service"},
+        {"AndroidInterstitialAdId", Type::String, 0, 0, "ad unit of the interstitial shown between games"},
+        {"AndroidRewardedAdId", Type::String, 0, 0, "ad unit of the rewarded video"},
+        {"IOSAppId", Type::String, 0, 0, "app identifier for the other mobile platform (kept, not read)"},
+        {"IOSInterstitialAdId", Type::String, 0, 0, "interstitial ad unit for the other mobile platform (kept, not read)"},
+        {"IOSRewardedAdId", Type::String, 0, 0, "rewarded-video ad unit for the other mobile platform (kept, not read)"},
+        {"webClientId", Type::String, 0, 0, "OAuth web client identifier of the account sign-in"},
+        {"myStorageBucket", Type::String, 0, 0, "address of the cloud storage that holds the player registry"},
+        {"ShareInvitation", Type::String, 0, 0, "text of the share invitation"},
+        {"StoreListingAddress", Type::String, 0, 0, "store page address appended to the share invitation"},
+        {"MilestoneClaimAddress", Type::String, 0, 0, "e-mail address that milestone claims go to"},
+        {"url", Type::String, 0, 0, "privacy-policy page opened from the settings panel"},
+        {"adsLoadLatency", Type::Number, 0, 60, "house adverts: seconds from a load request to its completion"},
+        {"adsFillRate", Type::Number, 0, 1, "house adverts: share of loads that succeed (0 = every load fails)"},
+        {"adsInterstitialCloseDelay", Type::Number, 0, 60, "house adverts: seconds before an interstitial can be closed"},
+        {"adsRewardedVideoDuration", Type::Number, 0, 120, "house adverts: seconds a rewarded video runs before its reward"},
+    };
+    return keys;
+}
+
+std::vector<std::string> DefaultFileCandidates() {
+    std::vector<std::string> out;
+    if (std::string dir = ExecutableFolder(); !dir.empty()) out.push_back((fs::path(dir) / "settings.json").string());
+#ifdef TUNNEL_SOURCE_DIR
+    out.push_back((fs::path(TUNNEL_SOURCE_DIR) / "settings.json").string());
+#endif
+    return out;
+}
+
+std::string Load(const std::vector<std::string>& required, const std::vector<std::string>& optional) {
+    nlohmann::json values = nlohmann::json::object();
+    std::string shipped;
+    for (const std::string& c : DefaultFileCandidates()) {
+        std::error_code ec;
+        if (fs::is_regular_file(c, ec)) {
+            shipped = c;
+            break;
+        }
+    }
+    if (shipped.empty()) {
+        std::string tried;
+        for (const std::string& c : DefaultFileCandidates()) tried += (tried.empty() ? "" : ", ") + c;
+        return "settings file settings.json: not found (looked at " + tried + ")";
+    }
+    if (std::string e = LoadFileInto(values, shipped); !e.empty()) return e;
+    for (const Key& k : Keys())
+        if (!values.contains(k.name)) return "settings file " + shipped + ": key '" + k.name + "': missing";
+    for (const std::string& path : optional) {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) continue;
+        if (std::string e = LoadFileInto(values, path); !e.empty()) return e;
+    }
+    for (const std::string& path : required)
+        if (std::string e = LoadFileInto(values, path); !e.empty()) return e;
+    gValues = std::move(values);
+    return {};
+}
+
+std::string LoadForRun(const std::string& dataFolder, const std::string& commandLineFile) {
+    std::vector<std::string> optional;
+    if (!dataFolder.empty()) optional.push_back((fs::path(dataFolder) / "settings.json").string());
+    std::vector<std::string> required;
+    if (!commandLineFile.empty()) required.push_back(commandLineFile);
+    return Load(required, optional);
+}
+
+std::string LoadText(const std::string& jsonText, const std::string& origin) {
+    nlohmann::json values = nlohmann::json::object();
+    if (std::string e = ParseInto(values, jsonText, origin); !e.empty()) return e;
+    gValues = std::move(values);
+    return {};
+}
+
+std::string Apply(const nlohmann::json& object, const std::string& origin) {
+    nlohmann::json values = gValues;
+    if (std::string e = ApplyTo(values, object, origin); !e.empty()) return e;
+    gValues = std::move(values);
+    return {};
+}
+
+std::string GetString(const std::string& key) {
+    auto it = gValues.find(key);
+    return it != gValues.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+double GetNumber(const std::string& key, double fallback) {
+    auto it = gValues.find(key);
+    return it != gValues.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+bool Has(const std::string& key) { return gValues.contains(key); }
+
+void Clear() { gValues = nlohmann::json::object(); }
+
+nlohmann::json All() { return gValues; }
+
+}  // namespace Settings
