@@ -1,0 +1,265 @@
+// A ball in flight: misses at the top, nutmeg tests against the walkers that
+// were on the field at the kick, the window's ends, several walkers in one
+// frame, and the deviated path.
+#include <cmath>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/Values.h"
+#include "field/PlayerManager.h"
+#include "screens/GamePlayPanel.h"
+#include "screens/GameUIManager.h"
+#include "test_ball_fixture.h"
+
+using namespace ball_test;
+
+namespace {
+
+constexpr float dt = 1 / 60.f;
+
+class FlightTest : public BallTest {
+protected:
+    /// Core, launcher and HUD; `walkers` builds walkers after them.
+    void Load(std::function<void()> walkers = {}) {
+        LoadCore([walkers](GameManagerGM* m) {
+            BuildGameLauncher(m);
+            BuildGameHud(m);
+            if (walkers) walkers();
+        });
+        StartUp();
+        manager->HandBalls = 5;
+        spawner = engine::GameObject::Find("launcher")->GetComponent<FootballSpawner>();
+    }
+
+    /// A walker standing on a lane: feet at (x, y), depth 0, nutmeg marker
+    /// (child 2) at the feet; the window [xMin, xMax] is around the marker.
+    static PlayerManager* AddWalker(const std::string& name, float x, float y, float xMin, float xMax) {
+        auto* obj = engine::GameObject::Create(name);
+        obj->transform.localPosition = {x, y, 0};
+        engine::GameObject::Create("body", &obj->transform);
+        engine::GameObject::Create("shadow", &obj->transform);
+        engine::GameObject::Create("nutmeg", &obj->transform);
+        auto* w = obj->AddComponent<PlayerManager>();
+        w->zHeight = y;
+        w->xMin = xMin;
+        w->xMax = xMax;
+        return w;
+    }
+
+    /// Kicks with this swipe vector; the new ball.
+    FootballHandler* Kick(Vec3 direction) {
+        spawner->SpawnPlayer(direction);
+        engine::GameObject* ball = nullptr;
+        for (auto& obj : engine::SceneManager::ActiveScene()->objects())
+            if (obj->name == "ball" && obj->activeSelf()) {
+                if (auto* h = obj->GetComponent<FootballHandler>(); h && h->fTime == 0 && h->move) ball = obj.get();
+            }
+        return ball ? ball->GetComponent<FootballHandler>() : nullptr;
+    }
+
+    /// Where the ball will be after the next frame (the same sums the ball does).
+    Vec3 NextPosition(FootballHandler* b) const {
+        const float step = std::min(dt, engine::Time::maximumDeltaTime) * std::max(0.0f, engine::Time::timeScale);
+        const Vec3 origin = b->fTime == 0 ? spawner->transform()->position() : b->startPosition;
+        return FootballHandler::CurvePoint(origin, b->Direction().xy(), b->fTime + step * b->Speed(),
+                                           engine::Physics2D::gravity.Length());
+    }
+
+    int Score() const { return GameUIManager::Instance->gamePlayPanel->score; }
+
+    FootballSpawner* spawner = nullptr;
+};
+
+TEST_F(FlightTest, PlainMissReportsOnceAndEndsThatFrame) {
+    Load();
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    engine::Ref<engine::GameObject> ball(b->gameObject());
+    int frames = 0;
+    while (ball->activeSelf() && frames < 200) {
+        EXPECT_EQ(manager->HandBalls, 5);
+        engine::Engine::Frame(dt);
+        ++frames;
+    }
+    ASSERT_TRUE(ball);
+    EXPECT_FALSE(ball->activeSelf());
+    EXPECT_GT(ball->transform.position().y, 3.5f);
+    EXPECT_TRUE(b->turnOff);
+    EXPECT_EQ(manager->HandBalls, 4);
+    engine::Engine::RunFor(2.5f);
+    EXPECT_EQ(manager->HandBalls, 4);
+    EXPECT_FALSE(ball) << "the 2 s timer destroys the ball";
+}
+
+TEST_F(FlightTest, CurveShrinksTheBallAndSetsDepthToHeight) {
+    Load();
+    FootballHandler* b = Kick({-0.5f, -2, 0});
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->Speed(), spawner->PlayerSpeed);
+    engine::Engine::RunFrames(10, dt);
+    const Vec3 p = b->transform()->position();
+    EXPECT_FLOAT_EQ(p.z, p.y);
+    EXPECT_GT(p.x, 0.0f) << "swipe vector points left, the ball goes right";
+    EXPECT_NEAR(b->transform()->localScale.x, 1 - 0.55f * 10 * dt / spawner->PlayerSpeed, 1e-4f);
+    EXPECT_NEAR(b->fTime, 10 * dt * spawner->PlayerSpeed, 1e-5f);
+    ExpectVec(b->startPosition, {0, -3.6f, 0});
+}
+
+// Balls that must not report a miss when they leave the top.
+enum class Outcome { Nutmegged, CountedByVehicle, Deviated };
+
+class NoMissTest : public FlightTest, public ::testing::WithParamInterface<Outcome> {};
+
+TEST_P(NoMissTest, LeavesWithoutAMissReport) {
+    const Outcome o = GetParam();
+    Load([o] {
+        if (o == Outcome::Nutmegged) AddWalker("walker", 0, 1.1f, -0.3f, 0.3f);
+    });
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    if (o == Outcome::CountedByVehicle) b->isPassThroughCar = true;
+    engine::Engine::RunFrames(5, dt);
+    if (o == Outcome::Deviated) b->DeviateBall();
+    engine::Engine::RunFor(2.5f);
+    EXPECT_EQ(manager->HandBalls, 5);
+    EXPECT_EQ(Score(), o == Outcome::Nutmegged ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Balls, NoMissTest,
+                         ::testing::Values(Outcome::Nutmegged, Outcome::CountedByVehicle, Outcome::Deviated));
+
+TEST_F(FlightTest, NutmegScoresReportsAndFadesTheWalker) {
+    PlayerManager* w = nullptr;
+    Load([&w] { w = AddWalker("walker", 0.2f, 1.1f, -0.3f, 0.3f); });
+    w->totalNutmegInOneSidedWalk = 0;
+    FootballHandler* b = Kick({0, -3, 0});
+    engine::Engine::RunFor(1.0f);
+    EXPECT_TRUE(b->isPassThroughPlayer);
+    EXPECT_EQ(Score(), 1);
+    EXPECT_EQ(manager->continuesNutmegCounter, 1);
+    EXPECT_EQ(w->totalNutmegInOneSidedWalk, 1);
+    EXPECT_TRUE(w->isFadeOut);
+}
+
+TEST_F(FlightTest, WalkerThatCameOnAfterTheKickIsNotTested) {
+    PlayerManager* late = nullptr;
+    Load([&late] {
+        late = AddWalker("late", 0, 1.1f, -0.5f, 0.5f);
+        late->gameObject()->SetActive(false);
+    });
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    late->gameObject()->SetActive(true);
+    EXPECT_TRUE(b->playerManager.empty());
+    engine::Engine::RunFor(1.5f);
+    EXPECT_FALSE(b->isPassThroughPlayer);
+    EXPECT_EQ(Score(), 0);
+    EXPECT_EQ(manager->HandBalls, 4) << "it left the top as a miss";
+    // The next ball does see it.
+    manager->HandBalls = 5;
+    Kick({0, -3, 0});
+    engine::Engine::RunFor(1.0f);
+    EXPECT_EQ(Score(), 1);
+}
+
+// The window's ends: d = marker x - ball x on the crossing frame.
+struct EdgeCase {
+    const char* name;
+    bool atMin;   // the end set from d: xMin (else xMax)
+    bool onePast; // the end one float step past d, so d is just outside
+    bool nutmeg;
+};
+
+class WindowEdgeTest : public FlightTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(WindowEdgeTest, EndsOfTheWindowCount) {
+    const EdgeCase c = GetParam();
+    PlayerManager* w = nullptr;
+    Load([&w] { w = AddWalker("walker", 0.3f, 1.1f, -10, 10); });
+    FootballHandler* b = Kick({-0.7f, -3, 0});
+    ASSERT_NE(b, nullptr);
+    bool crossed = false;
+    for (int i = 0; i < 120 && !crossed; ++i) {
+        const Vec3 next = NextPosition(b);
+        if (next.z >= w->zHeight) {
+            crossed = true;
+            const float d = w->transform()->GetChild(2)->position().x - next.x;
+            if (c.atMin) w->xMin = c.onePast ? std::nextafter(d, 100.0f) : d;
+            else w->xMax = c.onePast ? std::nextafter(d, -100.0f) : d;
+        }
+        engine::Engine::Frame(dt);
+    }
+    ASSERT_TRUE(crossed);
+    EXPECT_EQ(b->passCounter, 1);
+    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
+    EXPECT_EQ(Score(), c.nutmeg ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, WindowEdgeTest,
+                         ::testing::Values(EdgeCase{"AtXMin", true, false, true},
+                                           EdgeCase{"AtXMax", false, false, true},
+                                           EdgeCase{"OneStepPastXMin", true, true, false},
+                                           EdgeCase{"OneStepPastXMax", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlightTest, TwoWalkersInOneFrameGiveTwoPointsAndTwoReports) {
+    PlayerManager* a = nullptr;
+    PlayerManager* c = nullptr;
+    Load([&] {
+        a = AddWalker("a", -0.1f, 1.75f, -0.4f, 0.4f);
+        c = AddWalker("c", 0.15f, 1.75f, -0.4f, 0.4f);
+    });
+    FootballHandler* b = Kick({0, -3, 0});
+    while (!a->isFadeOut && !c->isFadeOut && b->gameObject()->activeSelf()) engine::Engine::Frame(dt);
+    EXPECT_TRUE(a->isFadeOut);
+    EXPECT_TRUE(c->isFadeOut);
+    EXPECT_EQ(Score(), 2);
+    EXPECT_EQ(manager->continuesNutmegCounter, 2);
+    EXPECT_EQ(b->passCounter, 2);
+}
+
+TEST_F(FlightTest, MissedWalkerEndsTheTestsForWalkersFurtherUp) {
+    PlayerManager* near = nullptr;
+    PlayerManager* far = nullptr;
+    Load([&] {
+        near = AddWalker("near", 2.0f, 0.45f, -0.3f, 0.3f);  // ball passes far from its legs
+        far = AddWalker("far", 0, 2.4f, -0.5f, 0.5f);
+    });
+    FootballHandler* b = Kick({0, -3, 0});
+    engine::Engine::RunFor(1.5f);
+    EXPECT_FALSE(near->isFadeOut);
+    EXPECT_FALSE(far->isFadeOut) << "tests stop once passCounter is above 1";
+    EXPECT_EQ(b->passCounter, 2);
+    EXPECT_EQ(Score(), 0);
+}
+
+TEST_F(FlightTest, DeviatedBallFallsBackAndGrows) {
+    Load();
+    FootballHandler* b = Kick({-0.5f, -3, 0});
+    engine::Engine::RunFrames(20, dt);
+    const Vec3 before = b->transform()->position();
+    const float scale = b->transform()->localScale.x;
+    b->DeviateBall();
+    ExpectVec(b->Direction(), {0.5f, 3, 0});
+    EXPECT_FALSE(b->move);
+    engine::Engine::RunFrames(20, dt);
+    const Vec3 after = b->transform()->position();
+    EXPECT_LT(after.y, before.y);
+    EXPECT_GT(b->transform()->localScale.x, scale);
+    EXPECT_NEAR(b->dTime, 20 * dt, 1e-5f);
+}
+
+TEST_F(FlightTest, StateDumpListsBallsInFlight) {
+    Load();
+    Kick({0, -3, 0});
+    engine::Engine::RunFrames(3, dt);
+    nlohmann::json v = engine::Values::Collect();
+    ASSERT_TRUE(v.contains("balls"));
+    ASSERT_EQ(v["balls"].size(), 1u);
+    EXPECT_TRUE(v["balls"][0]["move"].get<bool>());
+    EXPECT_LT(v["balls"][0]["scale"].get<float>(), 1.0f);
+    EXPECT_TRUE(v["swipe"]["CanSwipe"].get<bool>());
+}
+
+}  // namespace
