@@ -202,6 +202,10 @@ engine::Routine GameManagerGM::StartUp() {
 }
 
 engine::Routine GameManagerGM::AnimateStockBalls() {
+    // The HUD is created after the manager and registers itself only after
+    // this enable step; look for it once the scene is complete. (This also
+    // keeps the routine from ending before its handle is stored.)
+    co_await engine::NextFrame{};
     if (!HudExists()) {
         animateRoutine.Reset();
         co_return;
