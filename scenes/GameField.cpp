@@ -1,4 +1,272 @@
+#include "scenes/GameField.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "art/Scenery.h"
+#include "art/Sounds.h"
+#include "art/Vehicles.h"
+#include "art/Walkers.h"
+#include "engine/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "field/CarManager.h"
+#include "field/MoveObjects.h"
+#include "field/PlayerManager.h"
+#include "field/Tyre.h"
+#include "game/GameConstants.h"
+#include "game/GameManagerGM.h"
 #include "scenes/GameScene.h"
 
-// Filled in as the game grows.
-void BuildGameField(GameManagerGM*) {}
+namespace field {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+// Left edge of the camera's view (orthographic size 5, portrait 9:16).
+constexpr float kViewLeft = -2.8125f;
+
+// --- Walkers ---
+
+struct WalkerSetting {
+    int lane;
+    float speed;  // world units per second
+};
+// Slow walkers take one lane each; the runners take them in another order so
+// that a walker and a runner sharing a lane are rarely on the field together.
+constexpr WalkerSetting kWalkers[8] = {
+    {0, 0.85f}, {1, 0.95f}, {2, 0.80f}, {3, 0.90f},  // walking
+    {2, 1.75f}, {3, 1.60f}, {0, 1.85f}, {1, 1.80f},  // running
+};
+// Farther lanes are drawn a little smaller.
+constexpr float kScalePerLane = 0.03f;
+// Walkers enter and arrive this far beyond the edge of the view (they are
+// about 0.6 units wide, so they are fully out of sight there).
+constexpr float kWalkerOffset = 0.8f;
+constexpr float kFootstepVolume = 0.35f;
+
+// Art is the same for every build at one size: keep it for the process.
+const art::WalkerArt& WalkerArtFor(int index, float ppu) {
+    static std::map<std::pair<int, float>, art::WalkerArt> cache;
+    auto key = std::make_pair(index, ppu);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, art::MakeWalker(index, ppu)).first;
+    return it->second;
+}
+
+const art::VehicleArt& VehicleArtFor(int kind, float ppu) {
+    static std::map<std::pair<int, float>, art::VehicleArt> cache;
+    auto key = std::make_pair(kind, ppu);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, art::MakeVehicle(kind, ppu)).first;
+    return it->second;
+}
+
+engine::SpritePtr MakeSprite(const engine::Image& image, const std::string& name, float ppu, Vec2 pivot) {
+    return engine::Sprite::Make(engine::Texture::FromImage(image, name), ppu, pivot);
+}
+
+GameObject* Marker(const std::string& name, GameObject* parent, Vec2 local) {
+    GameObject* m = GameObject::Create(name, &parent->transform);
+    m->transform.localPosition = {local.x, local.y, 0};
+    return m;
+}
+
+// --- Vehicles ---
+
+struct VehicleSetting {
+    int kind;   // art::MakeVehicle kind
+    int lane;   // kVehicleLanes index
+    float speed;
+    engine::AudioClipPtr (*engineSound)();
+};
+const VehicleSetting kVehicles[kVehicleCount] = {
+    {0, 0, 1.5f, art::sounds::EngineSmallCar},  // small car
+    {1, 1, 1.2f, art::sounds::EngineVan},       // delivery van
+    {3, 0, 1.7f, art::sounds::EngineSmallCar},  // taxi
+    {2, 1, 1.0f, art::sounds::EngineVan},       // city bus
+};
+constexpr float kVehicleOffsetMargin = 0.4f;
+constexpr float kEngineVolume = 0.3f;
+constexpr float kTyreHitVolume = 0.8f;
+// Kept clear of the wheels beyond the ball's own radius.
+constexpr float kWheelClearance = 0.02f;
+
+}  // namespace
+
+int WalkerLane(int index) { return kWalkers[std::clamp(index, 0, 7)].lane; }
+float WalkerScale(int index) { return 1.0f - kScalePerLane * float(WalkerLane(index)); }
+
+GameObject* BuildBackground(float ppu) {
+    GameObject* bg = GameObject::Create("background");
+    auto* sr = bg->AddComponent<engine::SpriteRenderer>();
+    sr->sortingOrder = 0;
+    // The HUD swaps in the look it picks; this one shows until then.
+    sr->sprite = MakeSprite(art::MakeStreet(GameConstants::CurrentBg, ppu), "street", ppu, {0.5f, 0.5f});
+    return bg;
+}
+
+GameObject* BuildWalker(int index, float ppu) {
+    const art::WalkerArt& look = WalkerArtFor(index, ppu);
+    const WalkerSetting& setting = kWalkers[std::clamp(index, 0, 7)];
+    const float laneY = kWalkerLanes[setting.lane];
+    const float scale = WalkerScale(index);
+    const std::string name = "walker" + std::to_string(index);
+
+    GameObject* obj = GameObject::Create(name);
+    obj->transform.localPosition = {kViewLeft - kWalkerOffset, laneY, 0};
+    obj->transform.localScale = {scale, scale, 1};
+
+    auto* sr = obj->AddComponent<engine::SpriteRenderer>();
+    sr->sortingOrder = 5;
+
+    // One outline per walk frame, in frame order; PlayerManager keeps only
+    // the one on show enabled.
+    for (const auto& outline : look.outlines) {
+        auto* c = obj->AddComponent<engine::PolygonCollider2D>();
+        c->isTrigger = true;
+        c->SetPoints(outline);
+    }
+    auto* body = obj->AddComponent<engine::Rigidbody2D>();
+    body->bodyType = engine::Rigidbody2D::BodyType::Kinematic;
+
+    auto* move = obj->AddComponent<MoveObjects>();
+    move->offset = kWalkerOffset;
+    move->allowFlipY = true;
+    move->initialSpeed = setting.speed;
+    move->speed = setting.speed;
+    move->body2D = body;
+
+    auto* steps = obj->AddComponent<engine::AudioSource>();
+    steps->clip = art::sounds::Footsteps();
+    steps->loop = true;
+    steps->volume = kFootstepVolume;
+    auto* hit = obj->AddComponent<engine::AudioSource>();
+
+    auto* walker = obj->AddComponent<PlayerManager>();
+    walker->index = index;
+    // The ball's depth equals its height, so the depth line is a height.
+    walker->zHeight = laneY + look.zHeightOffset * scale;
+    walker->xMin = look.xMin * scale;
+    walker->xMax = look.xMax * scale;
+    walker->FPS = 20;
+    for (std::size_t i = 0; i < look.walkFrames.size(); ++i)
+        walker->animationSprites.push_back(
+            MakeSprite(look.walkFrames[i], name + "_walk" + std::to_string(i), ppu, look.pivot));
+    for (std::size_t i = 0; i < look.stumbleFrames.size(); ++i)
+        walker->stumbleSprites.push_back(
+            MakeSprite(look.stumbleFrames[i], name + "_stumble" + std::to_string(i), ppu, look.pivot));
+    sr->sprite = walker->animationSprites.front();
+    walker->footStepSource = steps;
+    walker->hitSource = hit;
+    walker->HitAudios = {{art::sounds::Hit1(), 0.9f}, {art::sounds::Hit2(), 0.8f}, {art::sounds::Hit3(), 0.9f}};
+
+    // Child 2 is the nutmeg marker the ball measures from.
+    Marker("head", obj, {0, look.height});
+    Marker("feet", obj, {0, 0});
+    Marker("nutmegMarker", obj, look.nutmegMarker);
+    return obj;
+}
+
+GameObject* BuildVehicle(int slot, float ppu) {
+    const VehicleSetting& setting = kVehicles[std::clamp(slot, 0, kVehicleCount - 1)];
+    const art::VehicleArt& look = VehicleArtFor(setting.kind, ppu);
+    const std::string name = "vehicle" + std::to_string(slot);
+
+    // The object's origin is the middle of the gap under the body, on the
+    // ground line: the nutmeg window is measured from the vehicle's x, and
+    // centring it there keeps it the same when the vehicle faces left.
+    const float originX = look.nutmegMarker.x + 0.5f * (look.gapXMin + look.gapXMax);
+    GameObject* obj = GameObject::Create(name);
+    obj->transform.localPosition = {kViewLeft - (look.length * 0.5f + kVehicleOffsetMargin),
+                                    kVehicleLanes[setting.lane], 0};
+
+    auto* sr = obj->AddComponent<engine::SpriteRenderer>();
+    sr->sortingOrder = 6;
+    const Vec2 pivot{look.bodyPivot.x + originX * ppu / float(look.body.width), look.bodyPivot.y};
+    sr->sprite = MakeSprite(look.body, name + "_body", ppu, pivot);
+
+    // The body's outline lies above the underbody, so a ball rising between
+    // the wheels meets it only once it is under the body.
+    for (const auto& outline : look.bodyOutline) {
+        auto* c = obj->AddComponent<engine::PolygonCollider2D>();
+        c->isTrigger = true;
+        std::vector<Vec2> pts;
+        for (Vec2 p : outline) pts.push_back({p.x - originX, p.y});
+        c->SetPoints(std::move(pts));
+    }
+    auto* body = obj->AddComponent<engine::Rigidbody2D>();
+    body->bodyType = engine::Rigidbody2D::BodyType::Kinematic;
+
+    auto* move = obj->AddComponent<MoveObjects>();
+    move->offset = look.length * 0.5f + kVehicleOffsetMargin;
+    move->allowFlipY = false;
+    move->initialSpeed = setting.speed;
+    move->speed = setting.speed;
+    move->body2D = body;
+
+    auto* engineSound = obj->AddComponent<engine::AudioSource>();
+
+    // Nutmeg window: where a ball of the design size rises past the wheels
+    // untouched, kept symmetric so that it holds in both directions.
+    float left = -1e9f, right = 1e9f;
+    const float clear = look.wheelRadius + kVehicleBallRadius + kWheelClearance;
+    for (Vec2 w : look.wheelPositions) {
+        const float x = w.x - originX;
+        if (x < 0) left = std::max(left, x + clear);
+        else right = std::min(right, x - clear);
+    }
+    const float half = std::max(0.0f, std::min(-left, right));
+
+    auto* car = obj->AddComponent<CarManager>();
+    car->xMin = -half;
+    car->xMax = half;
+    car->audioSource = engineSound;
+    car->audioStorage = {setting.engineSound(), kEngineVolume};
+    car->moveObjects = move;
+
+    const engine::SpritePtr wheelSprite = MakeSprite(look.wheel, name + "_wheel", ppu, {0.5f, 0.5f});
+    for (std::size_t i = 0; i < look.wheelPositions.size(); ++i) {
+        GameObject* wheel = GameObject::Create("wheel" + std::to_string(i), &obj->transform);
+        const Vec2 w = look.wheelPositions[i];
+        wheel->transform.localPosition = {w.x - originX, w.y, 0};
+        auto* wsr = wheel->AddComponent<engine::SpriteRenderer>();
+        wsr->sprite = wheelSprite;
+        wsr->sortingOrder = 7;
+        auto* wc = wheel->AddComponent<engine::CircleCollider2D>();
+        wc->isTrigger = true;
+        wc->radius = look.wheelRadius;
+        auto* tyre = wheel->AddComponent<Tyre>();
+        // Rolling without slipping: one turn per circumference travelled.
+        tyre->speed = 2.0f * 3.14159265f * look.wheelRadius / setting.speed;
+        tyre->audioSource = wheel->AddComponent<engine::AudioSource>();
+        tyre->audioStorage = {art::sounds::TyreHit(), kTyreHitVolume};
+    }
+    Marker("nutmegMarker", obj, {0, look.gapTop * 0.5f});
+    return obj;
+}
+
+}  // namespace field
+
+void BuildGameField(GameManagerGM* manager) {
+    const float ppu = GameArtPixelsPerUnit();
+    field::BuildBackground(ppu);
+    for (int i = 0; i < 8; ++i) {
+        engine::GameObject* w = field::BuildWalker(i, ppu);
+        if (manager) manager->playerManagers.push_back(w->GetComponent<PlayerManager>());
+        w->SetActive(false);
+    }
+    for (int k = 0; k < field::kVehicleCount; ++k) {
+        engine::GameObject* v = field::BuildVehicle(k, ppu);
+        if (manager) manager->carManagers.push_back(v->GetComponent<CarManager>());
+        v->SetActive(false);
+    }
+}
