@@ -105,12 +105,12 @@ void AddStreetLooks(GamePlayPanel* panel) {
 
 void BuildScore(GamePlayPanel* panel, GameObject* root) {
     GameObject* pill = Element("scorePanel", root);
-    Place(pill, {0, 1}, {0, 1}, {24, -34}, {560, 132});
-    AddPicture(pill, UiSprite(hud::Panel(560, 132, UiScale()), "scorePanel"))->preserveAspect = false;
+    Place(pill, {0, 1}, {0, 1}, {24, -34}, {540, 132});
+    AddPicture(pill, UiSprite(hud::Panel(540, 132, UiScale()), "scorePanel"))->preserveAspect = false;
 
     GameObject* text = Element("scoreText", pill);
     text->GetComponent<RectTransform>()->Stretch(8);
-    panel->scoreText = AddLabel(text, "Score : 0", 76, Color::White());
+    panel->scoreText = AddLabel(text, "Score : 0", 72, Color::White());
 }
 
 void BuildBag(GamePlayPanel* panel, GameObject* root) {
@@ -143,13 +143,13 @@ void BuildBag(GamePlayPanel* panel, GameObject* root) {
 
     // The hint, left of the bag, pointing at it.
     GameObject* hint = Element("UsemeTextObject", root);
-    Place(hint, {1, 1}, {1, 1}, {-244, -70}, {260, 100});
+    Place(hint, {1, 1}, {1, 1}, {-238, -76}, {224, 96});
     GameObject* hintText = Element("useMeText", hint);
-    Place(hintText, {0, 0.5f}, {0, 0.5f}, {0, 0}, {180, 90});
-    AddLabel(hintText, "Use me", 44, Color::White(), engine::TextAnchor::MiddleRight);
+    Place(hintText, {0, 0.5f}, {0, 0.5f}, {0, 0}, {160, 90});
+    AddLabel(hintText, "Use me", 40, Color::White(), engine::TextAnchor::MiddleRight);
     GameObject* arrow = Element("useMeArrow", hint);
-    Place(arrow, {1, 0.5f}, {1, 0.5f}, {0, 0}, {72, 72});
-    AddPicture(arrow, UiSprite(hud::IconImage(hud::Icon::Play, 72, hud::Gold(), UiScale()), "useMeArrow"));
+    Place(arrow, {1, 0.5f}, {1, 0.5f}, {0, 0}, {64, 64});
+    AddPicture(arrow, UiSprite(hud::IconImage(hud::Icon::Play, 64, hud::Gold(), UiScale()), "useMeArrow"));
     auto* use = hint->AddComponent<UseMeText>();
     use->rectTransform = arrow->GetComponent<RectTransform>();
     use->textTransform = hintText->GetComponent<RectTransform>();
