@@ -10,57 +10,26 @@
 #include "engine/Tween.h"
 #include "engine/Values.h"
 #include "engine/audio/AudioSource.h"
+#include "field/CarManager.h"
+#include "field/PlayerManager.h"
 #include "frontend/SoundManager.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
-
-// ---------------------------------------------------------------------------
-// Links to the walkers, the vehicles and the HUD. Each target is tested for
-// a live instance and the call is skipped otherwise.
-// ---------------------------------------------------------------------------
-#if __has_include("field/PlayerManager.h") && __has_include("field/PlayerManager.cpp")
-#include "field/PlayerManager.h"
-#define GM_HAS_WALKERS 1
-#endif
-#if __has_include("field/CarManager.h") && __has_include("field/CarManager.cpp")
-#include "field/CarManager.h"
-#define GM_HAS_VEHICLES 1
-#endif
-#if __has_include("screens/GameUIManager.h") && __has_include("screens/GamePlayPanel.h") && \
-    __has_include("screens/GamePlayPanel.cpp") && __has_include("screens/GameUIManager.cpp")
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
-#define GM_HAS_HUD 1
-#endif
 
 namespace {
 
-engine::GameObject* WalkerObject([[maybe_unused]] PlayerManager* p) {
-#ifdef GM_HAS_WALKERS
-    if (p && p->IsAlive()) return p->gameObject();
-#endif
-    return nullptr;
-}
+// Links to the walkers, the vehicles and the HUD. Each target is tested for
+// a live instance and the call is skipped otherwise.
 
-int WalkerIndex([[maybe_unused]] PlayerManager* p) {
-#ifdef GM_HAS_WALKERS
-    if (p && p->IsAlive()) return p->index;
-#endif
-    return -1;
-}
+engine::GameObject* WalkerObject(PlayerManager* p) { return p && p->IsAlive() ? p->gameObject() : nullptr; }
+int WalkerIndex(PlayerManager* p) { return p && p->IsAlive() ? p->index : -1; }
+engine::GameObject* VehicleObject(CarManager* c) { return c && c->IsAlive() ? c->gameObject() : nullptr; }
 
-engine::GameObject* VehicleObject([[maybe_unused]] CarManager* c) {
-#ifdef GM_HAS_VEHICLES
-    if (c && c->IsAlive()) return c->gameObject();
-#endif
-    return nullptr;
-}
-
-#ifdef GM_HAS_HUD
 GamePlayPanel* Hud() {
     auto* ui = GameUIManager::Instance.get();
-    if (!ui) return nullptr;
-    return ui->gamePlayPanel.get();
+    return ui ? ui->gamePlayPanel.get() : nullptr;
 }
 bool HudExists() { return GameUIManager::Instance.get() != nullptr; }
 void HudFlashHandBallImage(int hand) { if (auto* h = Hud()) h->FlashHandBallImage(hand); }
@@ -68,15 +37,6 @@ void HudSetBallsText(int bag, int hand) { if (auto* h = Hud()) h->SetBallsText(b
 void HudSetBonusText(const std::string& text) { if (auto* h = Hud()) h->SetBonusText(text); }
 void HudSetStockBonusText(int balls) { if (auto* h = Hud()) h->SetStockBonusText(balls); }
 void HudAnimateBallFromStockBag(float seconds) { if (auto* h = Hud()) h->AnimateBallFromStockBag(seconds); }
-#else
-bool HudExists() { return false; }
-void HudFlashHandBallImage(int) {}
-void HudSetBallsText(int, int) {}
-void HudSetBonusText(const std::string&) {}
-void HudSetStockBonusText(int) {}
-void HudAnimateBallFromStockBag(float) {}
-#endif
-// ---------------------------------------------------------------------------
 
 void Show(engine::GameObject* o, bool visible) {
     if (o) o->SetActive(visible);
