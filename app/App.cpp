@@ -24,7 +24,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
 #include "game/GameConstants.h"
+#include "online/AdsManager.h"
 #include "scenes/Scenes.h"
+#include "screens/PausePanel.h"
+#include "services/AdsHouseService.h"
+#include "services/Settings.h"
 
 namespace {
 
@@ -71,6 +75,13 @@ public:
         engine::Prefs::Open(engine::Platform::PersistentDataPath());
         GameConstants::RestoreSwitches();
         engine::Values::Publish("GameConstants", [] { return GameConstants::ToJson(); });
+        engine::Values::Publish("pause", [] { return PausePanel::DumpState(); });
+
+        if (std::string e = Settings::LoadForRun(engine::Platform::PersistentDataPath(), options.settingsFile);
+            !e.empty()) {
+            error = e;
+            return false;
+        }
 
         if (options.seed) engine::RandomSource::SetSeed(*options.seed);
         if (options.now) engine::WallClock::Set(*options.now);
@@ -106,8 +117,23 @@ public:
             error = "unknown scene '" + first + "' (scenes: " + known + ")";
             return false;
         }
+        StartAdverts();
         engine::SceneManager::LoadSceneNow(first);
         return true;
+    }
+
+    /// The advertising controller lives for the whole run, so the app makes
+    /// it (the splash that would bring it is not there); --ads none leaves it
+    /// out, as in a scene started without it.
+    void StartAdverts() {
+        if (options.ads == Options::Ads::None) return;
+        AdsHouseServiceDef def;
+        def.loadLatency = float(Settings::GetNumber("adsLoadLatency", def.loadLatency));
+        def.fillRate = options.ads == Options::Ads::Fail ? 0.0f : float(Settings::GetNumber("adsFillRate", def.fillRate));
+        def.interstitialCloseDelay = float(Settings::GetNumber("adsInterstitialCloseDelay", def.interstitialCloseDelay));
+        def.rewardedVideoDuration = float(Settings::GetNumber("adsRewardedVideoDuration", def.rewardedVideoDuration));
+        AdsService::Install(std::make_shared<AdsHouseService>(def));
+        AdsManager::Create();
     }
 
     /// One frame of the loop.
@@ -154,6 +180,7 @@ public:
     /// Scenes go first, so that their OnDisable steps save while every module still runs.
     void Stop() {
         engine::SceneManager::UnloadAll();
+        AdsService::Install(nullptr);  // joins the advert worker
         engine::Engine::Reset(true);
         engine::Renderer::Shutdown();
         engine::Audio::Shutdown();

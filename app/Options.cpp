@@ -55,7 +55,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
             o.help = true;
         } else if (arg == "--data-dir" || arg == "--device-id" || arg == "--seed" || arg == "--fixed-dt" ||
                    arg == "--now" || arg == "--network" || arg == "--scene" || arg == "--script" ||
-                   arg == "--exit-after" || arg == "--window") {
+                   arg == "--exit-after" || arg == "--window" || arg == "--ads" || arg == "--settings") {
             if (!value(v)) return fail("option " + arg + " needs a value");
             if (arg == "--data-dir") {
                 if (v.empty()) return fail("--data-dir: empty folder name");
@@ -89,6 +89,14 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 double s = 0;
                 if (!ParseFloat(v, s) || s < 0) return fail("--exit-after: want seconds >= 0, got '" + v + "'");
                 o.exitAfter = s;
+            } else if (arg == "--ads") {
+                if (v == "house") o.ads = Options::Ads::House;
+                else if (v == "none") o.ads = Options::Ads::None;
+                else if (v == "fail") o.ads = Options::Ads::Fail;
+                else return fail("--ads: want house, none or fail, got '" + v + "'");
+            } else if (arg == "--settings") {
+                if (v.empty()) return fail("--settings: empty file name");
+                o.settingsFile = v;
             } else if (arg == "--window") {
                 if (!ParseSize(v, o.windowWidth, o.windowHeight)) return fail("--window: want WxH, e.g. 540x960, got '" + v + "'");
             }
@@ -117,6 +125,8 @@ options:
   --script FILE             play the script, then exit
   --exit-after SECONDS      exit after this much unscaled time
   --window WxH              window (or headless view) size, default 540x960
+  --ads house|none|fail     adverts: in-house (default), none (no advert controller), every load fails
+  --settings FILE           settings overriding the shipped settings.json and the data folder's
   --help                    this text
 
 exit status: 0 done, 1 internal error, 2 script or option error, 3 failed expectation

@@ -19,6 +19,10 @@ struct Options {
     std::string scene;      ///< empty: the first registered scene
     std::string script;     ///< empty: none
     std::optional<double> exitAfter;  ///< unscaled seconds
+    /// Which advertising service the run uses: house adverts, none at all
+    /// (no AdsManager), or house adverts whose every load fails.
+    enum class Ads { House, None, Fail } ads = Ads::House;
+    std::string settingsFile;  ///< empty: only the shipped and data-folder settings
     int windowWidth = 540;
     int windowHeight = 960;
 

@@ -4,11 +4,13 @@
 #include "engine/Scene.h"
 #include "scenes/GameScene.h"
 
-void RegisterGameoverPlaceholder();  // scenes/GameoverPlaceholder.cpp
+void RegisterGameoverScene();  // scenes/GameoverScene.cpp
+void RegisterTempFrontEnd();   // scenes/TempFrontEnd.cpp
 
 // The game's scenes go here, the first one being the scene the app starts
 // in. The app itself adds its engine test scene after these.
 void RegisterScenes() {
     engine::SceneManager::Register("Game", BuildGameScene);
-    RegisterGameoverPlaceholder();  // last: only when no real one was registered
+    RegisterGameoverScene();
+    RegisterTempFrontEnd();  // last: stand-ins only for scenes not registered yet
 }
