@@ -106,4 +106,15 @@ TEST_F(GameCoreRun, FirstGameWritesAnEmptyBagAndKeepsTheSoundSwitches) {
     EXPECT_EQ(Decode(dataDir / "GameData")["TotalBallInStock"], 0);
 }
 
+TEST_F(GameCoreRun, SavedNoVehiclesSwitchKeepsVehiclesOff) {
+    std::ofstream(dataDir / "prefs.json") << R"({"ints": {"novehicles": 1}, "strings": {}})";
+    ASSERT_EQ(RunGame("wait 1\ndump-state s.json\nquit\n"), 0) << Slurp(dir / "err.txt");
+    const auto state = nlohmann::json::parse(Slurp(dir / "s.json"), nullptr, false);
+    ASSERT_FALSE(state.is_discarded());
+    EXPECT_EQ(state["values"]["GameConstants"]["NoVehicles"], true);
+    EXPECT_EQ(state["values"]["game"]["carCounter"], -1);
+    EXPECT_TRUE(state["values"]["game"]["vehicles"].empty());
+    EXPECT_EQ(state["values"]["game"]["walkers"].size(), 1u);
+}
+
 }  // namespace
