@@ -10,6 +10,7 @@
 #include "game/CameraTools.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
+#include "field/PlayerManager.h"
 
 namespace Tolvar::Brisko {
 
@@ -41,12 +42,38 @@ nlohmann::json BallsInFlight() {
     return out;
 }
 
+// The walkers a ball kicked now would test, with their nutmeg windows in
+// world x (marker x - xMax .. marker x - xMin is where the ball must pass).
+nlohmann::json KickTargets() {
+    nlohmann::json out = nlohmann::json::array();
+    engine::Scene* scene = engine::SceneManager::ActiveScene();
+    if (!scene) return out;
+    for (auto& obj : scene->objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        auto* w = obj->GetComponent<PlayerManager>();
+        if (!w) continue;
+        engine::Transform* marker = obj->transform.GetChild(2);
+        if (!marker) continue;
+        const engine::Vec3 m = marker->position();
+        out.push_back({{"name", obj->name},
+                       {"index", w->index},
+                       {"markerX", m.x},
+                       {"y", obj->transform.position().y},
+                       {"zHeight", w->zHeight},
+                       {"xMin", w->xMin},
+                       {"xMax", w->xMax},
+                       {"isFadeOut", w->isFadeOut}});
+    }
+    return out;
+}
+
 }  // namespace
 
 void FootballSpawner::OnEnable() {
     TrajectoryHandler::OnEndFiring.RemoveOwner(this);
     TrajectoryHandler::OnEndFiring.Add([this](engine::Vec3 d) { SpawnPlayer(d); }, this);
     engine::Values::Publish("balls", BallsInFlight, this);
+    engine::Values::Publish("kickTargets", KickTargets, this);
 }
 
 void FootballSpawner::OnDisable() {

@@ -1,0 +1,174 @@
+// Kicks in the real binary: a probe run finds a walker and its pace, a second
+// run with the same seed (so the street repeats exactly) swipes so that the
+// ball meets the walker's nutmeg window, and the dumps show the point.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Street and ball geometry the aim is worked out from (world units).
+constexpr float pixelsPerUnit = 192;  // canvas units per world unit
+constexpr float kickY = -3.6f;
+constexpr float ballSpeed = 1.5f;     // the launcher's PlayerSpeed
+constexpr float gravity = 9.81f;
+constexpr float frameTime = 1 / 60.0f;
+constexpr float pressCanvasY = 1600;  // just above the drag strip
+constexpr float swipeCanvasLength = 600;
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json ReadJson(const fs::path& p) {
+    auto j = nlohmann::json::parse(ReadFile(p), nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << p << " is not JSON";
+    return j;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+/// A planned kick: canvas points of the swipe.
+struct Kick {
+    float x1, y1, x2, y2;
+};
+
+class KickRun : public ::testing::Test {
+protected:
+    fs::path dir, dataDir;
+    const std::string seed = "3";
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tunnel-kick-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        dataDir = dir / "data";
+        fs::create_directories(dataDir);
+        // No vehicles: their tyres would be in the way of a kick aimed at a walker.
+        std::ofstream(dataDir / "prefs.json") << R"({"ints": {"novehicles": 1}, "strings": {}})";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    int RunScript(const std::string& text) {
+        std::ofstream(dir / "script.txt", std::ios::binary) << text;
+        std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote(TUNNEL_BINARY) +
+                          " --headless --data-dir " + Quote(dataDir.string()) + " --scene Game --seed " + seed +
+                          " --script script.txt >out.txt 2>err.txt";
+        int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    /// Curve parameter at the first frame the ball's depth reaches `zHeight`
+    /// for a vertical swipe component dy (world, negative for an upward swipe).
+    static float CrossingT(float dy, float zHeight) {
+        float t = 0;
+        for (int i = 0; i < 600; ++i) {
+            t += frameTime * ballSpeed;
+            if (kickY - dy * t + 0.5f * gravity * t * t >= zHeight) return t;
+        }
+        return -1;
+    }
+
+    /// Aims at the walker seen in both probes: where its marker will be when
+    /// the ball reaches its depth line, released `releaseFrame` frames after
+    /// the second probe.
+    static std::optional<Kick> Plan(const nlohmann::json& a, const nlohmann::json& b, int framesBetween,
+                                    int releaseFrames) {
+        const float dy = -swipeCanvasLength / pixelsPerUnit;
+        std::optional<Kick> best;
+        float bestZ = 1e9f;
+        for (const auto& w : b["values"]["kickTargets"]) {
+            if (w["isFadeOut"].get<bool>()) continue;
+            for (const auto& w0 : a["values"]["kickTargets"]) {
+                if (w0["name"] != w["name"] || w0["isFadeOut"].get<bool>()) continue;
+                const float vx = (w["markerX"].get<float>() - w0["markerX"].get<float>()) / float(framesBetween);
+                const float zHeight = w["zHeight"].get<float>();
+                const float t = CrossingT(dy, zHeight);
+                if (t < 0) continue;
+                // Ball update frames: the release frame makes the ball, its first step is the next frame.
+                const int frames = releaseFrames + int(std::lround(t / (frameTime * ballSpeed)));
+                const float marker = w["markerX"].get<float>() + vx * float(frames);
+                if (std::fabs(marker) > 1.6f || std::fabs(vx) < 1e-5f) continue;
+                const float dMid = 0.5f * (w["xMin"].get<float>() + w["xMax"].get<float>());
+                const float ballX = marker - dMid;
+                const float dx = (0 - ballX) / t;  // x = x0 - dx t, launcher at x0 = 0
+                // The lowest walker: nothing else in the ball's way first.
+                if (zHeight < bestZ) {
+                    bestZ = zHeight;
+                    const float x1 = 540;
+                    const float x2 = x1 - dx * pixelsPerUnit;  // swipe vector = start - end
+                    best = Kick{x1, pressCanvasY, x2, pressCanvasY - swipeCanvasLength};
+                }
+            }
+        }
+        return best;
+    }
+};
+
+TEST_F(KickRun, SwipeThroughAWalkersLegsScores) {
+    const int probeGap = 6;
+    ASSERT_EQ(RunScript("wait 2\ndump-state a.json\nframes 6\ndump-state b.json\nquit\n"), 0)
+        << ReadFile(dir / "err.txt");
+    const auto a = ReadJson(dir / "a.json"), b = ReadJson(dir / "b.json");
+    ASSERT_EQ(a["scene"], "Game");
+    ASSERT_TRUE(b["values"].contains("kickTargets"));
+    ASSERT_TRUE(b["values"]["swipe"]["CanSwipe"].get<bool>());
+    const int scoreBefore = b["values"]["GameConstants"]["GameScore"].get<int>();
+
+    // The press frame, one move frame, then the release frame.
+    const int releaseFrames = 3;
+    auto kick = Plan(a, b, probeGap, releaseFrames);
+    ASSERT_TRUE(kick) << "no walker to aim at: " << b["values"]["kickTargets"].dump();
+
+    std::ostringstream script;
+    script << "wait 2\nframes 6\n"
+           << "press " << kick->x1 << " " << kick->y1 << "\nframes 1\n"
+           << "move " << (kick->x1 + kick->x2) / 2 << " " << (kick->y1 + kick->y2) / 2 << "\nframes 1\n"
+           << "screenshot aim.png\n"
+           << "release " << kick->x2 << " " << kick->y2 << "\nframes 1\n"
+           << "dump-state launched.json\n"
+           << "wait 1\n"
+           << "dump-state after.json\n"
+           << "screenshot kick.png\nquit\n";
+    ASSERT_EQ(RunScript(script.str()), 0) << ReadFile(dir / "err.txt");
+    const auto launched = ReadJson(dir / "launched.json"), after = ReadJson(dir / "after.json");
+    ASSERT_EQ(launched["values"]["balls"].size(), 1u) << "the release made a ball";
+    EXPECT_EQ(after["values"]["GameConstants"]["GameScore"].get<int>(), scoreBefore + 1)
+        << "kick " << kick->x1 << "," << kick->y1 << " -> " << kick->x2 << "," << kick->y2
+        << "\ntargets " << b["values"]["kickTargets"].dump();
+    if (after["values"].contains("hud")) {
+        EXPECT_EQ(after["values"]["hud"]["score"].get<int>(), scoreBefore + 1);
+    }
+    EXPECT_TRUE(fs::exists(dir / "kick.png"));
+    EXPECT_TRUE(fs::exists(dir / "aim.png"));
+    // Kept for the docs when asked for.
+    if (const char* out = std::getenv("TUNNEL_SCREENSHOT_DIR")) {
+        fs::copy_file(dir / "kick.png", fs::path(out) / "kick.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "aim.png", fs::path(out) / "aim.png", fs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
