@@ -49,10 +49,12 @@ TEST_F(WalkerTest, HitTimeline) {
     EXPECT_EQ(lastStumbleShown, 4);
     EXPECT_EQ(walking, lastStumbleShown + 4 + 1);
     EXPECT_EQ(cycling, walking + 2);
-    engine::Engine::RunFor(0.4f, dt);
-    EXPECT_GT(w->spriteRenderer->color.r, 0.99f);
-    EXPECT_LT(w->spriteRenderer->color.g, 0.5f) << "red by the end of the 0.5 s tween";
-    engine::Engine::RunFor(0.3f, dt);
+    float minGreen = 1;
+    for (int i = 0; i < 48; ++i) {
+        engine::Engine::Frame(dt);
+        minGreen = std::min(minGreen, w->spriteRenderer->color.g);
+    }
+    EXPECT_LT(minGreen, 0.01f) << "red at the end of the 0.5 s tween";
     EXPECT_EQ(w->spriteRenderer->color, engine::Color::White()) << "back to white over 0.2 s";
     EXPECT_EQ(Losses(), 1) << "one loss report";
     EXPECT_EQ(Vibrations(), 1);

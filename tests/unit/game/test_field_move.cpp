@@ -129,6 +129,8 @@ TEST_P(MoveRuleTest, EntriesAndTurnBacks) {
     }
     int turned = 0;
     for (int i = 0; i < runs; ++i) {
+        // Each arrival after the first is an escape; keep the game going.
+        if (manager) manager->HandBalls = kHand;
         ArriveRight(m);
         if (X(m) == 0.0f) {
             ++turned;
