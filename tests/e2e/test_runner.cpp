@@ -124,7 +124,7 @@ dump-ui ui.json
 quit
 dump-state after-quit.json
 )";
-    RunResult r = RunScript(script, {"--now", "2024-05-01T12:00:00", "--seed", "7"});
+    RunResult r = RunScript(script, {"--scene", "EngineTest", "--now", "2024-05-01T12:00:00", "--seed", "7"});
     ASSERT_EQ(r.status, 0) << r.err;
 
     auto s1 = ReadJson(dir / "s1.json"), s2 = ReadJson(dir / "s2.json"), s3 = ReadJson(dir / "s3.json"),
@@ -192,7 +192,7 @@ TEST_F(BinaryRun, FailuresGiveTheirStatusAndNameTheLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir / "early.json");
-        RunResult r = RunScript(c.script);
+        RunResult r = RunScript(c.script, {"--scene", "EngineTest"});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "early.json")) << "nothing runs before the whole script is checked";
