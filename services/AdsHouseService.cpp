@@ -100,6 +100,7 @@ AdsHouseService::~AdsHouseService() {
         jobs_.clear();
     }
     wake_.notify_all();
+    handedOver_.notify_all();
     if (worker_.joinable()) worker_.join();
     if (auto* o = overlay_.get()) o->onRewarded = o->onClosed = nullptr;
 }
@@ -113,11 +114,14 @@ std::unique_ptr<AdsInterstitial> AdsHouseService::NewInterstitial(const std::str
 AdsRewardedVideo& AdsHouseService::RewardBasedVideo() { return *video_; }
 
 void AdsHouseService::Update(float unscaledDeltaTime) {
-    {
-        std::lock_guard lock(mutex_);
-        clock_ += unscaledDeltaTime;
-    }
+    std::unique_lock lock(mutex_);
+    clock_ += unscaledDeltaTime;
     wake_.notify_all();
+    // The completions that are due now are handled in this frame, not
+    // whenever the worker happens to be scheduled.
+    handedOver_.wait(lock, [this] {
+        return stopping_ || std::none_of(jobs_.begin(), jobs_.end(), [this](const Job& j) { return j.due <= clock_ + 1e-9; });
+    });
 }
 
 void AdsHouseService::StartLoad(std::shared_ptr<LoadTicket> ticket, std::function<void(bool)> done) {
@@ -148,7 +152,9 @@ void AdsHouseService::WorkerLoop() {
             });
             it = jobs_.erase(it);
         }
+        handedOver_.notify_all();
     }
+    handedOver_.notify_all();
 }
 
 bool AdsHouseService::ShowOverlay(bool rewarded, std::function<void()> onRewarded, std::function<void()> onClosed) {

@@ -29,8 +29,9 @@ struct AdsHouseServiceDef {
 
 /// Adverts for the game's own features, drawn with its own art, for a desktop
 /// that reaches no advertising network. Loads complete on a worker thread
-/// after the latency (on the service's clock, advanced by Update, so a
-/// headless run with a fixed frame time sees them at the same frame) and
+/// after the latency (on the service's clock, advanced by Update, which waits
+/// until the worker has handed every due completion to the dispatcher, so a
+/// run with a fixed frame time sees each one at the same frame) and
 /// succeed at the fill rate; every event reaches the main thread through
 /// engine::MainThread. A shown advert is a full-screen canvas on a persistent
 /// object that takes all pointer input until it is closed.
@@ -74,6 +75,7 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable handedOver_;
     std::vector<Job> jobs_;
     double clock_ = 0;  // seconds of the service's clock
     bool stopping_ = false;
