@@ -142,7 +142,10 @@ void GameManagerGM::Update() {
 void GameManagerGM::OnDisable() {
     if (duplicate_) return;
     engine::Values::UnpublishOwner(this);
-    gameData.TotalBallInStock = StockBalls;
+    // Until start-up has taken the bag over, StockBalls is still 0 and the
+    // record holds the bag (less the balls a continue has moved into the
+    // hand); writing StockBalls then would empty the saved bag.
+    if (bagTaken_) gameData.TotalBallInStock = StockBalls;
     SaveGameData();
 }
 
@@ -156,6 +159,7 @@ engine::Routine GameManagerGM::StartUp() {
     ActivateNewVehicle();
     ActivateNewSlowPlayer(-1);
     StockBalls = gameData.TotalBallInStock;
+    bagTaken_ = true;
     if (!GameConstants::tempScore) HandBalls = 1;
     else HandBalls = std::min(HandBalls, 20);
     HudFlashAndBalls();

@@ -125,6 +125,8 @@ private:
     engine::Routine NutmegCheck();
     void HudFlashAndBalls();
     bool duplicate_ = false;
+    /// Start-up has loaded StockBalls from the record.
+    bool bagTaken_ = false;
 };
 
 template <class T>

@@ -219,6 +219,16 @@ TEST_F(GameManagerTest, LeavingTheSceneSavesTheBag) {
     EXPECT_EQ(saved->TotalBallInStock, 4);
 }
 
+TEST_F(GameManagerTest, LeavingBeforeStartUpKeepsTheSavedBag) {
+    SaveBag(7);
+    LoadCore();
+    engine::Engine::Frame(0.01f);  // start-up has not taken the bag yet
+    engine::SceneManager::LoadSceneNow("Gameover");
+    auto saved = FileManager::Load<GameData>(GameManagerGM::GameDataPath());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->TotalBallInStock, 7);
+}
+
 TEST_F(GameManagerTest, DirectionRule) {
     struct Case {
         int score;

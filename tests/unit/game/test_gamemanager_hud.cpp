@@ -62,6 +62,19 @@ TEST_F(ManagerHudTest, BagContinueMovesTenBallsOneByOne) {
     EXPECT_EQ(Hud()->stockBallBagText->text, "15");
 }
 
+TEST_F(ManagerHudTest, LeavingDuringTheBagContinueKeepsTheRestOfTheBag) {
+    SaveBag(25);
+    GameConstants::playOn = true;
+    auto* m = LoadWithHud();
+    engine::Engine::Frame(0.01f);
+    Advance(0.5);  // three balls moved into the hand
+    ASSERT_EQ(m->gameData.TotalBallInStock, 22);
+    engine::SceneManager::LoadSceneNow("Gameover");
+    auto saved = FileManager::Load<GameData>(GameManagerGM::GameDataPath());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->TotalBallInStock, 22);
+}
+
 TEST_F(ManagerHudTest, BagContinueWithTooFewBallsGivesTenWithoutTakingAny) {
     SaveBag(4);
     GameConstants::playOn = true;
