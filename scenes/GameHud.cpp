@@ -2,8 +2,10 @@
 
 #include "art/Hud.h"
 #include "art/Scenery.h"
+#include "art/Sounds.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -270,6 +272,9 @@ void BuildMessagePanel(GameObject* canvas) {
     panel->messageText = message;
     panel->ballText = count;
     panel->ballBag = bag;
+    // The close control clicks like every other button of the game.
+    panel->buttonSoundSource = popup->AddComponent<engine::AudioSource>();
+    panel->buttonAudioClip = {art::sounds::ButtonClick(), 0.8f};
     engine::Ref<MessagePanel> keep = panel;
     closeButton->onClick.Add([keep] {
         if (auto* p = keep.get()) {

@@ -1,4 +1,5 @@
 // The message popup and the blinking hint.
+#include "art/Sounds.h"
 #include "engine/GameObject.h"
 #include "engine/Tween.h"
 #include "engine/ui/RectTransform.h"
@@ -56,6 +57,28 @@ TEST_F(HudWidgetTest, MessagePanelShowsTheBagOnlyWhenAsked) {
     engine::Engine::Frame(1 / 60.f);
     engine::Engine::Frame(1 / 60.f);
     EXPECT_FALSE(go->activeSelf()) << "the close control hides the popup";
+}
+
+TEST_F(HudWidgetTest, MessagePanelCloseClicksOnlyWithSoundOn) {
+    Load();
+    auto* go = engine::GameObject::FindIncludingInactive("messagePanel");
+    ASSERT_NE(go, nullptr);
+    auto* popup = go->GetComponent<MessagePanel>();
+    ASSERT_NE(popup, nullptr);
+    const std::string click = art::sounds::ButtonClick()->name;
+    auto clicks = [&] {
+        int n = 0;
+        for (const auto& r : engine::Audio::History())
+            if (r.clipName == click) ++n;
+        return n;
+    };
+    go->SetActive(true);  // the close control is only there while the popup shows
+    const int before = clicks();
+    popup->PlayButtonSound();
+    EXPECT_EQ(clicks(), before + 1);
+    SoundManager::SetSound(false);
+    popup->PlayButtonSound();
+    EXPECT_EQ(clicks(), before + 1) << "silent while sound is off";
 }
 
 TEST_F(HudWidgetTest, HintBlinksWhileShownAndStopsWhenHidden) {
