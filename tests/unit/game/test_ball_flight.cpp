@@ -250,6 +250,45 @@ TEST_F(FlightTest, DeviatedBallFallsBackAndGrows) {
     EXPECT_NEAR(b->dTime, 20 * dt, 1e-5f);
 }
 
+TEST_F(FlightTest, DeviatedStepsAddUpAndSetDepthFromTheLastStep) {
+    Load();
+    FootballHandler* b = Kick({-0.6f, -3, 0});
+    engine::Engine::RunFrames(5, dt);
+    b->DeviateBall();
+    // After the negation the angle points along the finger's motion.
+    const float a = std::sqrt(0.6f * 0.6f + 3.0f * 3.0f);
+    const float theta = std::atan2(3.0f, 0.6f);
+    const float g = engine::Physics2D::gravity.Length();
+    Vec3 want = b->transform()->position();
+    float scale = b->transform()->localScale.x;
+    float t = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        engine::Engine::Frame(dt);
+        const float step = engine::Time::deltaTime;
+        t += step;
+        const float dx = a / 5 * t * std::cos(theta);
+        const float dy = a / 5 * t * std::sin(theta) - 0.5f * g * t * t;
+        want = {want.x + dx, want.y + dy, -dy};
+        scale += 0.25f * step / b->Speed();
+        ExpectVec(b->transform()->position(), want);
+        EXPECT_NEAR(b->transform()->localScale.x, scale, 1e-5f);
+    }
+}
+
+TEST_F(FlightTest, BallLivesTwoSecondsFromItsFirstFrame) {
+    Load();
+    FootballHandler* kicked = Kick({0, -3, 0});
+    ASSERT_NE(kicked, nullptr);
+    engine::Ref<FootballHandler> b(kicked);
+    engine::Engine::Frame(dt);  // its first frame
+    b->DeviateBall();           // stays active: only the timer can end it
+    engine::Engine::RunFor(1.9f);
+    EXPECT_TRUE(b) << "still in flight before 2 s";
+    engine::Engine::RunFor(0.2f);
+    EXPECT_FALSE(b) << "destroyed 2 s after its first frame";
+}
+
 TEST_F(FlightTest, StateDumpListsBallsInFlight) {
     Load();
     Kick({0, -3, 0});
