@@ -43,7 +43,9 @@ TEST_F(WalkerTest, HitTimeline) {
         engine::Engine::Frame(dt);
         if (lastStumbleShown < 0 && w->spriteRenderer->sprite == w->stumbleSprites[1]) lastStumbleShown = frame;
         if (walking < 0 && w->moveObjects->speed > 0) walking = frame;
-        if (walking < 0) EXPECT_FLOAT_EQ(w->transform()->position().x, x0) << frame;
+        if (walking < 0) {
+            EXPECT_FLOAT_EQ(w->transform()->position().x, x0) << frame;
+        }
         if (cycling < 0 && w->IsInvoking("FrameAnimation")) cycling = frame;
     }
     EXPECT_EQ(lastStumbleShown, 4);
