@@ -125,7 +125,7 @@ void BuildGameoverScene() {
     Picture(banner, Sprite(hud::GameOverBanner(940, 280, Scale()), "gameoverBanner"));
     GameObject* title = Element("gameoverTitle", banner);
     Place(title, {0.5f, 0.5f}, {0, 24}, {800, 160});
-    Label(title, "Game Over", 110, Color::White());
+    Label(title, "Game Over", 96, Color::White());
 
     BuildCard(panel, root);
     BuildButtons(panel, root);

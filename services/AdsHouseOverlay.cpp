@@ -103,7 +103,7 @@ AdsHouseOverlay* AdsHouseOverlay::Create(bool rewarded, int advert, float closeD
         skip = AddPictureButton(root, "advertSkip",
                                 art::hud::RectButton(300, 100, art::hud::ButtonColor::Navy, art::hud::Icon::Close,
                                                      "Skip", s),
-                                {0.5f, 0}, {0, 120}, {300, 100});
+                                {0.5f, 0}, {0, 62}, {300, 100});
     }
 
     auto* overlay = root->AddComponent<AdsHouseOverlay>();

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ball/FootballHandler.h"
+#include "ball/SwipeHandler.h"
+#include "engine/physics/Physics2D.h"
+#include "scenes/GameScene.h"
+#include "screens/GameUIManager.h"
+#include "screens/PausePanel.h"
+#include "test_gameover_fixture.h"
+
+using namespace gameover_test;
+
+namespace {
+
+class PauseTest : public GameoverTest {
+protected:
+    void SetUp() override {
+        GameoverTest::SetUp();
+        engine::Physics2D::Install();
+        engine::SceneManager::Register("Game", BuildGameScene);
+        SaveBag(0);
+        engine::SceneManager::LoadSceneNow("Game");
+        engine::Engine::RunFor(1.5f);  // the opening fade and the first walkers
+    }
+
+    static int BallsInFlight() {
+        int n = 0;
+        for (auto& obj : engine::SceneManager::ActiveScene()->objects())
+            if (obj->activeInHierarchy() && obj->GetComponent<Tolvar::Brisko::FootballHandler>()) ++n;
+        return n;
+    }
+
+    /// An upward swipe from above the launcher; true when it threw a ball.
+    static bool Kick() {
+        const int before = BallsInFlight();
+        engine::Input::PointerPress({540, 1600});
+        engine::Engine::Frame(1 / 60.f);
+        for (int i = 1; i <= 15; ++i) {
+            engine::Input::PointerMove({540, 1600 - 40.f * i});
+            engine::Engine::Frame(1 / 60.f);
+        }
+        engine::Input::PointerRelease({540, 1000});
+        engine::Engine::RunFrames(3);
+        const bool thrown = BallsInFlight() > before;
+        engine::Engine::RunFor(2.5f);  // the ball flies off, swiping comes back
+        return thrown;
+    }
+
+    static void HoldBack() {
+        engine::Input::BackKey(true);
+        engine::Engine::RunFrames(3);
+        engine::Input::BackKey(false);
+        engine::Engine::Frame(1 / 60.f);
+    }
+};
+
+TEST_F(PauseTest, BackKeyPausesAndTheReleaseOfTheResumeTapThrowsNoBall) {
+    HoldBack();
+    nlohmann::json state = PausePanel::DumpState();
+    EXPECT_TRUE(state["visible"]);
+    EXPECT_EQ(state["timeScale"], 0.0);
+    EXPECT_FALSE(state["canSwipe"]);
+    HoldBack();  // held again while paused: nothing more happens
+    EXPECT_TRUE(PausePanel::DumpState()["visible"]);
+
+    // The tap's release comes in the frame the panel hides: it is the
+    // release that the pause flag swallows.
+    ASSERT_TRUE(Click("playButton"));
+    state = PausePanel::DumpState();
+    EXPECT_FALSE(state["visible"]);
+    EXPECT_EQ(state["timeScale"], 1.0);
+    EXPECT_TRUE(state["canSwipe"]);
+    EXPECT_EQ(BallsInFlight(), 0);
+    EXPECT_FALSE(GameConstants::pause) << "used up by the tap's own release";
+    EXPECT_TRUE(Kick()) << "the next release throws";
+}
+
+TEST_F(PauseTest, ClosedWithoutATapTheNextReleaseIsSwallowedAndTheOneAfterThrows) {
+    HoldBack();
+    engine::GameObject* panel = GameUIManager::Instance->pausePanel.get();
+    ASSERT_TRUE(panel);
+    panel->GetComponent<PausePanel>()->OnPlayButtonClicked();
+    engine::Engine::Frame(1 / 60.f);
+    EXPECT_TRUE(GameConstants::pause);
+    EXPECT_FALSE(Kick());
+    EXPECT_FALSE(GameConstants::pause);
+    EXPECT_TRUE(Kick());
+}
+
+TEST_F(PauseTest, RetryAndHomeRestoreTimeAndLeave) {
+    struct Case {
+        const char* button;
+        const char* scene;
+    };
+    for (const Case c : {Case{"retryButton", "Game"}, Case{"homeButton", "Start"}}) {
+        SCOPED_TRACE(c.button);
+        HoldBack();
+        ASSERT_TRUE(Click(c.button));
+        engine::Engine::RunFrames(4);
+        EXPECT_EQ(engine::Time::timeScale, 1.0f);
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), c.scene);
+        // The panel was still up when its scene went: the first release of
+        // the next game is swallowed too.
+        EXPECT_TRUE(GameConstants::pause);
+        engine::SceneManager::LoadSceneNow("Game");
+        engine::Engine::RunFor(1.0f);
+    }
+}
+
+}  // namespace
