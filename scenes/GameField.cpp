@@ -52,6 +52,10 @@ constexpr float kScalePerLane = 0.03f;
 // about 0.6 units wide, so they are fully out of sight there).
 constexpr float kWalkerOffset = 0.8f;
 constexpr float kFootstepVolume = 0.35f;
+// The ball moves up to ~0.3 units a frame near the lanes; a depth line this
+// far above the feet makes it meet closed legs (a hit) before the nutmeg test
+// can pass it through them.
+constexpr float kMinNutmegLine = 0.15f;
 
 // Art is the same for every build at one size: keep it for the process.
 const art::WalkerArt& WalkerArtFor(int index, float ppu) {
@@ -154,7 +158,7 @@ GameObject* BuildWalker(int index, float ppu) {
     auto* walker = obj->AddComponent<PlayerManager>();
     walker->index = index;
     // The ball's depth equals its height, so the depth line is a height.
-    walker->zHeight = laneY + look.zHeightOffset * scale;
+    walker->zHeight = laneY + std::max(look.zHeightOffset, kMinNutmegLine) * scale;
     walker->xMin = look.xMin * scale;
     walker->xMax = look.xMax * scale;
     walker->FPS = 20;

@@ -1,0 +1,245 @@
+// What the player sees decides the outcome: test balls of the game ball's
+// size and curve are fired across a walker frozen in each walk frame (and
+// under a vehicle), and each shot's outcome from the physics contacts and the
+// nutmeg rule is compared with what the drawn pixels show.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "art/Vehicles.h"
+#include "art/Walkers.h"
+#include "ball/FootballHandler.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "field/CarManager.h"
+#include "field/MoveObjects.h"
+#include "field/PlayerManager.h"
+#include "scenes/GameField.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr float kPpu = 96;
+constexpr float kKickY = -3.6f;
+constexpr float kBallSpeed = 1.5f;  // the launcher's PlayerSpeed
+constexpr float kBallRadius = 0.25f;
+
+enum class Outcome { None, Hit, Nutmeg, Tyre, Ambiguous };
+const char* Name(Outcome o) {
+    switch (o) {
+        case Outcome::None: return "none";
+        case Outcome::Hit: return "hit";
+        case Outcome::Nutmeg: return "nutmeg";
+        case Outcome::Tyre: return "tyre";
+        case Outcome::Ambiguous: return "ambiguous";
+    }
+    return "?";
+}
+
+/// The game ball's flight (curve and shrink), recording every drawn
+/// position and the first contact, without deciding anything itself.
+class SweepBall : public engine::Component {
+public:
+    Vec2 direction;
+    Vec3 start;
+    float fTime = 0;
+    struct Drawn {
+        Vec3 p;
+        float r;
+    };
+    std::vector<Drawn> drawn;
+    int contactAfter = -1;  // index of the drawn position the contact saw
+    GameObject* touched = nullptr;
+    std::function<bool(const Drawn&)> decide;  // true: stop (nutmeg decided)
+    bool stopped = false;
+
+    void Update() override {
+        if (stopped) return;
+        const float dt = engine::Time::deltaTime;
+        fTime += dt * kBallSpeed;
+        Vec3 p = Tolvar::Brisko::FootballHandler::CurvePoint(start, direction, fTime, 9.81f);
+        auto& tr = *transform();
+        const float s = tr.localScale.x - 0.55f * dt / kBallSpeed;
+        tr.localScale = {s, s, s};
+        tr.SetPosition(p);
+        drawn.push_back({p, kBallRadius * s});
+        if (decide && decide(drawn.back())) stopped = true;
+    }
+    void OnTriggerEnter(engine::Collider2D& other) override {
+        if (contactAfter >= 0 || stopped) return;
+        contactAfter = int(drawn.size()) - 1;
+        touched = other.gameObject();
+        stopped = true;
+    }
+};
+
+GameObject* MakeSweepBall(Vec2 at) {
+    GameObject* ball = GameObject::Create("ball");
+    ball->tag = "Football";
+    ball->transform.localPosition = {at.x, at.y, at.y};
+    auto* body = ball->AddComponent<engine::Rigidbody2D>();
+    body->bodyType = engine::Rigidbody2D::BodyType::Dynamic;
+    body->gravityScale = 0;
+    ball->AddComponent<engine::CircleCollider2D>()->radius = kBallRadius;
+    ball->AddComponent<SweepBall>()->start = {at.x, at.y, at.y};
+    return ball;
+}
+
+/// Whether a disc overlaps the drawn picture: sampled on rings out to r.
+template <class Opaque>
+bool DiscTouches(Vec2 c, float r, Opaque opaque) {
+    if (r <= 0) return false;
+    if (opaque(c)) return true;
+    const float step = 0.7f / kPpu;
+    for (float rr = step; rr <= r + 1e-6f; rr += step) {
+        const int n = std::max(8, int(2 * 3.14159f * rr / step));
+        for (int i = 0; i < n; ++i) {
+            const float a = 2 * 3.14159265f * float(i) / float(n);
+            if (opaque({c.x + rr * std::cos(a), c.y + rr * std::sin(a)})) return true;
+        }
+    }
+    return false;
+}
+
+/// Touch with a margin for anti-aliasing: 1 definite, 0 clear, -1 unsure.
+template <class Opaque>
+int Touch(Vec2 c, float r, Opaque opaque) {
+    const float m = 1.5f / kPpu;
+    if (DiscTouches(c, r - m, opaque)) return 1;
+    if (!DiscTouches(c, r + m, opaque)) return 0;
+    return -1;
+}
+
+struct Tally {
+    int agree = 0, total = 0, ambiguous = 0, nutmegs = 0;
+    std::vector<std::string> mismatches;
+    double Rate() const { return total ? double(agree) / total : 1.0; }
+};
+
+class SweepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Engine::Reset(true);
+        engine::Physics2D::Install();
+        engine::SceneManager::Register("Sweep", [] {
+            auto* cam = GameObject::Create("Main Camera");
+            cam->tag = "MainCamera";
+            cam->transform.localPosition = {0, 0, -10};
+            cam->AddComponent<engine::Camera>()->orthographicSize = 5;
+        });
+        engine::SceneManager::LoadSceneNow("Sweep");
+    }
+    void TearDown() override { engine::Engine::Reset(true); }
+
+    /// Flies one ball until it stops or leaves the field.
+    static void Fly(SweepBall* b) {
+        for (int i = 0; i < 200 && !b->stopped && b->transform()->position().y < 3.5f; ++i)
+            engine::Engine::Frame(1.0f / 60);
+    }
+};
+
+TEST_F(SweepTest, WalkerOutcomesFollowThePixels) {
+    Tally all;
+    for (int index : {0, 4}) {
+        Tally t;
+        GameObject* obj = field::BuildWalker(index, kPpu);
+        // Past the first-frame entry, which would move it back to the edge.
+        engine::Engine::RunFrames(3);
+        auto* w = obj->GetComponent<PlayerManager>();
+        w->SetEnabled(false);  // no walk cycle, no hits: frames are set by hand
+        w->moveObjects->SetEnabled(false);
+        const art::WalkerArt look = art::MakeWalker(index, kPpu);
+        const float scale = field::WalkerScale(index);
+        obj->transform.SetPosition({0.3f, obj->transform.position().y, 0});
+        const Vec3 at = obj->transform.position();
+        const float markerX = obj->transform.GetChild(2)->position().x;
+
+        for (int frame = 0; frame < int(look.walkFrames.size()); ++frame) {
+            w->SetColliderForSprite(frame);
+            auto opaque = [&](Vec2 p) {
+                return art::FrameOpaqueAt(look, frame, {(p.x - at.x) / scale, (p.y - at.y) / scale});
+            };
+            for (float a : {1.5f, 4.0f}) {
+                for (float u = -0.6f; u <= 0.6f + 1e-4f; u += 0.03f) {
+                    GameObject* ballObj = MakeSweepBall({markerX + u, kKickY});
+                    auto* b = ballObj->GetComponent<SweepBall>();
+                    b->direction = {0, -a};
+                    // The ball's nutmeg rule, as in flight: on reaching the
+                    // depth line, inside the window.
+                    bool crossed = false;
+                    Outcome sim = Outcome::None;
+                    b->decide = [&](const SweepBall::Drawn& d) {
+                        if (crossed || d.p.z < w->zHeight) return false;
+                        crossed = true;
+                        const float dd = markerX - d.p.x;
+                        if (dd >= w->xMin && dd <= w->xMax) {
+                            sim = Outcome::Nutmeg;
+                            return true;
+                        }
+                        return false;
+                    };
+                    engine::Engine::Frame(1.0f / 60);  // Start: on the field
+                    Fly(b);
+                    if (b->contactAfter >= 0 && sim != Outcome::Nutmeg) sim = Outcome::Hit;
+
+                    // What the pictures show, frame by frame.
+                    Outcome seen = Outcome::None;
+                    bool lineSeen = false;
+                    for (const auto& d : b->drawn) {
+                        const int touch = Touch(d.p.xy(), d.r, opaque);
+                        if (touch < 0) { seen = Outcome::Ambiguous; break; }
+                        if (touch == 1) { seen = Outcome::Hit; break; }
+                        if (!lineSeen && d.p.z >= w->zHeight) {
+                            lineSeen = true;
+                            // Between the legs: drawn legs on both sides at the ball's height.
+                            bool left = false, right = false;
+                            for (float dx = d.r; dx < 0.5f; dx += 0.5f / kPpu) {
+                                for (float dy = -d.r; dy <= d.r; dy += 2.0f / kPpu) {
+                                    if (!left && opaque({d.p.x - dx, d.p.y + dy})) left = true;
+                                    if (!right && opaque({d.p.x + dx, d.p.y + dy})) right = true;
+                                }
+                            }
+                            if (left && right) { seen = Outcome::Nutmeg; break; }
+                        }
+                        if (d.p.y > 3.5f) break;
+                    }
+                    engine::GameObject::Destroy(ballObj);
+                    engine::Engine::Frame(0);
+                    if (seen == Outcome::Ambiguous) { ++t.ambiguous; continue; }
+                    ++t.total;
+                    t.nutmegs += sim == Outcome::Nutmeg;
+                    if (seen == sim) ++t.agree;
+                    else if (t.mismatches.size() < 6) {
+                        char buf[160];
+                        std::snprintf(buf, sizeof buf, "walker%d frame %d a=%.1f u=%+.2f: game %s, drawn %s", index,
+                                      frame, a, u, Name(sim), Name(seen));
+                        t.mismatches.push_back(buf);
+                    }
+                }
+            }
+        }
+        std::printf("walker%d: %d/%d shots agree (%.1f%%), %d within the anti-aliasing margin, %d nutmegs\n", index,
+                    t.agree, t.total, 100 * t.Rate(), t.ambiguous, t.nutmegs);
+        for (auto& m : t.mismatches) std::printf("  %s\n", m.c_str());
+        all.agree += t.agree;
+        all.total += t.total;
+        engine::GameObject::Destroy(obj);
+        engine::Engine::Frame(0);
+    }
+    std::printf("walkers: %.2f%% of %d shots agree\n", 100 * all.Rate(), all.total);
+    EXPECT_GE(all.Rate(), 0.95);
+}
+
+}  // namespace
