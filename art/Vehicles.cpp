@@ -38,14 +38,14 @@ struct Shape {
     }
 };
 
-struct Spec {
+struct BodyPlan {
     float length, height, wheelR, gapTop;
     float rearWheel, frontWheel;  // x of the wheel centres
     Color paint;
     int style;  // 0 car, 1 van, 2 bus, 3 taxi
 };
 
-Spec GetSpec(int kind) {
+BodyPlan GetBodyPlan(int kind) {
     switch (kind) {
     default:
     case 0: return {2.0f, 1.13f, 0.24f, 0.40f, -0.62f, 0.62f, Color::Hex(0xff5a5f), 0};
@@ -55,7 +55,7 @@ Spec GetSpec(int kind) {
     }
 }
 
-std::vector<std::vector<Vec2>> Silhouette(const Spec& s) {
+std::vector<std::vector<Vec2>> Silhouette(const BodyPlan& s) {
     const float h = s.length / 2, gt = s.gapTop;
     Shape b;
     b.Arc(-h + 0.1f, gt + 0.1f, 0.1f, 180, 270);
@@ -134,7 +134,7 @@ void Bumper(Canvas& c, float x, float y, float w) {
     c.Stroke(Color::Hex(0x2f3a4f), 0.012f);
 }
 
-void DrawDetails(Canvas& c, const Spec& s) {
+void DrawDetails(Canvas& c, const BodyPlan& s) {
     const float h = s.length / 2, gt = s.gapTop;
     Color ink = Color::Hex(0x2f3a4f);
     // Rocker band along the bottom and the wheel wells' darker trim.
@@ -285,7 +285,7 @@ int VehicleCount() { return 4; }
 VehicleArt MakeVehicle(int kind, float pixelsPerUnit) {
     int n = VehicleCount();
     kind = ((kind % n) + n) % n;
-    const Spec s = GetSpec(kind);
+    const BodyPlan s = GetBodyPlan(kind);
     VehicleArt v;
     v.pixelsPerUnit = pixelsPerUnit;
     v.length = s.length;
