@@ -47,8 +47,7 @@ void CompactComponents() {
 
 static bool IsPending(const GameObject* go) {
     for (const GameObject* g = go; g; g = g->transform.parent() ? g->transform.parent()->gameObject() : nullptr)
-        for (auto& p : gPending)
-            if (p.get() == g) return true;
+        if (ObjectAccess::pendingBuild(const_cast<GameObject*>(g))) return true;
     return false;
 }
 
@@ -103,6 +102,8 @@ void EndBuild() {
     if (--gBuildDepth > 0) return;
     std::vector<Ref<GameObject>> pending;
     pending.swap(gPending);
+    for (auto& r : pending)
+        if (GameObject* go = r.get()) ObjectAccess::pendingBuild(go) = false;
     std::vector<Ref<Component>> comps;
     for (auto& r : pending)
         if (GameObject* go = r.get())
@@ -113,7 +114,10 @@ void EndBuild() {
 
 bool Building() { return gBuildDepth > 0; }
 
-void AddPending(GameObject* go) { gPending.emplace_back(go); }
+void AddPending(GameObject* go) {
+    ObjectAccess::pendingBuild(go) = true;
+    gPending.emplace_back(go);
+}
 
 static void RemoveFromScene(GameObject* go) {
     Scene* s = ObjectAccess::scene(go);

@@ -98,6 +98,7 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
+    bool pendingBuild_ = false;  // created in a build that has not closed yet
 };
 
 /// A template: a function that builds a new object (with its children and

@@ -23,6 +23,7 @@ struct ComponentAccess {
 struct ObjectAccess {
     static void MarkDead(GameObject* go) { go->MarkDead(); }
     static bool& destroyQueued(GameObject* go) { return go->destroyQueued_; }
+    static bool& pendingBuild(GameObject* go) { return go->pendingBuild_; }
     static Scene*& scene(GameObject* go) { return go->scene_; }
     static std::vector<std::unique_ptr<Component>>& components(GameObject* go) { return go->components_; }
     static GameObject* NewObject() { return new GameObject(); }
