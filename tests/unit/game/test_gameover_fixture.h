@@ -1,30 +1,20 @@
 #pragma once
 // The "Gameover" scene and the stand-in front end in a temporary data folder,
 // with the scripted advertising service installed and a stub "Game" scene.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "GameTestEnvironment.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
-#include "engine/Platform.h"
-#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/audio/Audio.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "game/FileManager.h"
-#include "game/GameConstants.h"
 #include "game/GameData.h"
 #include "frontend/MessagePanel.h"
 #include "online/AdsManager.h"
@@ -39,53 +29,19 @@ void RegisterTempFrontEnd();
 
 namespace gameover_test {
 
-namespace fs = std::filesystem;
+using game_test::ResetGameConstants;
 
-inline void ResetGameConstants() {
-    GameConstants::GameScore = 0;
-    GameConstants::TempGameScore = 0;
-    GameConstants::playOn = false;
-    GameConstants::playOnAd = false;
-    GameConstants::tempScore = false;
-    GameConstants::CurrentBg = 0;
-    GameConstants::playonCounter = 0;
-    GameConstants::totalBallTransfer = 20;
-    GameConstants::NextScene.clear();
-    GameConstants::pause = false;
-    GameConstants::ADS_COUNTER = 0;
-    GameConstants::RestoreSwitches();
-}
-
-class GameoverTest : public ::testing::Test {
+class GameoverTest : public game_test::GameTestEnvironment {
 protected:
+    GameoverTest() : GameTestEnvironment("ts-gameover") {}
+
     void SetUp() override {
-        static bool rendererUp = false;
-        if (!rendererUp) {
-            engine::RendererDef def;
-            def.headless = true;
-            def.drawHeadlessFrames = false;
-            ASSERT_TRUE(engine::Renderer::Init(def));
-            engine::Audio::Init(false);
-            rendererUp = true;
-        }
-        engine::Engine::Reset(true);
+        StartEngine();
+        if (HasFatalFailure()) return;
         engine::UI::Install();
         engine::Log::SetQuiet(true);
         engine::Log::Clear();
-        static std::atomic<int> serial{0};
-        dir = (fs::temp_directory_path() /
-               ("ts-gameover-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
-                  .string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        auto d = std::make_unique<engine::RecordingDevice>();
-        d->dataPath = dir;
-        device = d.get();
-        engine::Platform::SetDevice(std::move(d));
-        FileManager::ResetPrivateKey();
-        engine::Prefs::Close();
-        engine::Prefs::Open(dir);
-        ResetGameConstants();
+        OpenDataFolder();
         Settings::Clear();
         ads = std::make_shared<AdsScriptedService>();
         AdsService::Install(ads);
@@ -97,10 +53,8 @@ protected:
     void TearDown() override {
         engine::Engine::Reset(true);
         AdsService::Install(nullptr);
-        engine::Prefs::Close();
-        ResetGameConstants();
         Settings::Clear();
-        fs::remove_all(dir);
+        CloseDataFolder();
     }
 
     /// The run's advert controller with both adverts loaded (or not).
@@ -111,12 +65,6 @@ protected:
         if (videoLoaded) ads->FinishVideoLoad(true);
         engine::Engine::Frame(1 / 60.f);
         return m;
-    }
-
-    void SaveBag(int balls) {
-        GameData d;
-        d.TotalBallInStock = balls;
-        FileManager::Save(d, FileManager::RecordPath("GameData"));
     }
 
     /// Leaves a game-over screen still open (its clean-up saves the bag and
@@ -148,8 +96,6 @@ protected:
         return engine::SceneManager::ActiveSceneName();
     }
 
-    std::string dir;
-    engine::RecordingDevice* device = nullptr;
     std::shared_ptr<AdsScriptedService> ads;
 };
 
