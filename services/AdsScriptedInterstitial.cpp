@@ -2,22 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/MainThread.h"
 #include "services/AdsScriptedService.h"
 
 AdsScriptedInterstitial::AdsScriptedInterstitial(AdsScriptedService& service, std::string unit)
-    : adUnitId(std::move(unit)), service_(service) {}
+    : AdsScriptedAd(service), adUnitId(std::move(unit)) {}
 
 AdsScriptedInterstitial::~AdsScriptedInterstitial() {
-    *alive_ = false;
     std::erase(service_.live_, this);
     if (shown && service_.showing == AdsService::Showing::Interstitial) service_.showing = AdsService::Showing::None;
 }
 
 void AdsScriptedInterstitial::LoadAd() {
     ++service_.interstitialLoads;
-    loading = true;
-    loaded = false;
+    BeginLoad();
 }
 
 void AdsScriptedInterstitial::Show() {
@@ -28,23 +25,13 @@ void AdsScriptedInterstitial::Show() {
     service_.showing = AdsService::Showing::Interstitial;
 }
 
-void AdsScriptedInterstitial::FinishLoad(bool success) {
-    if (!loading) return;
-    loading = false;
-    // Delivered like a real service's completion: later, on the main thread.
-    engine::MainThread::Post([this, alive = std::weak_ptr<bool>(alive_), success] {
-        auto token = alive.lock();
-        if (!token || !*token) return;
-        loaded = success;
-        if (success) OnAdLoaded.Raise();
-        else OnAdFailedToLoad.Raise();
-    });
+void AdsScriptedInterstitial::RaiseLoadResult(bool success) {
+    if (success) OnAdLoaded.Raise();
+    else OnAdFailedToLoad.Raise();
 }
 
 void AdsScriptedInterstitial::RaiseClosed() {
-    engine::MainThread::Post([this, alive = std::weak_ptr<bool>(alive_)] {
-        auto token = alive.lock();
-        if (!token || !*token) return;
+    PostWhileAlive([this] {
         if (service_.showing == AdsService::Showing::Interstitial) service_.showing = AdsService::Showing::None;
         OnAdClosed.Raise();
     });

@@ -1,13 +1,13 @@
 #pragma once
-#include <memory>
 #include <string>
 
 #include "services/AdsInterstitial.h"
+#include "services/AdsScriptedAd.h"
 
 class AdsScriptedService;
 
 /// Interstitial of the scripted advertising double (AdsScriptedService).
-class AdsScriptedInterstitial : public AdsInterstitial {
+class AdsScriptedInterstitial : public AdsInterstitial, public AdsScriptedAd {
 public:
     AdsScriptedInterstitial(AdsScriptedService& service, std::string adUnitId);
     ~AdsScriptedInterstitial() override;
@@ -17,16 +17,11 @@ public:
     void Show() override;
 
     const std::string adUnitId;
-    bool loading = false;
-    bool loaded = false;
     bool shown = false;
 
-    /// Posts the end of the pending load (nothing when none is pending).
-    void FinishLoad(bool success);
     /// Posts the close of the shown advert.
     void RaiseClosed();
 
 private:
-    AdsScriptedService& service_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    void RaiseLoadResult(bool success) override;
 };
