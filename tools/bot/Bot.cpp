@@ -1,0 +1,662 @@
+#include "tools/bot/Bot.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "ball/FootballHandler.h"
+#include "ball/FootballSpawner.h"
+#include "ball/SwipeHandler.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Values.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UI.h"
+#include "field/CarManager.h"
+#include "field/MoveObjects.h"
+#include "field/PlayerManager.h"
+#include "game/FileManager.h"
+#include "game/GameConstants.h"
+#include "game/GameData.h"
+#include "game/GameManagerGM.h"
+#include "scenes/Scenes.h"
+
+namespace bot {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+using engine::Vec3;
+using Tolvar::Brisko::FootballHandler;
+using Tolvar::Brisko::FootballSpawner;
+
+namespace {
+
+// Where the finger goes down: above the launcher's drag strip, clear of the HUD.
+constexpr Vec2 kPressPoint{540, 1600};
+// A ball's flight is over by then (it lives two seconds).
+constexpr int kMaxFlightTicks = 150;
+// Frames ahead that a plan looks at (the far lane takes well under a second).
+constexpr int kMaxPlanFrames = 90;
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+Box BoundsOf(const std::vector<Vec2>& pts) {
+    Box b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+          std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    for (Vec2 p : pts) {
+        b.x0 = std::min(b.x0, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.x1 = std::max(b.x1, p.x);
+        b.y1 = std::max(b.y1, p.y);
+    }
+    return b;
+}
+
+/// Distance from c to the box (0 inside).
+float BoxDistance(const Box& b, Vec2 c) {
+    const float dx = std::max({b.x0 - c.x, 0.0f, c.x - b.x1});
+    const float dy = std::max({b.y0 - c.y, 0.0f, c.y - b.y1});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool InsidePolygon(const std::vector<Vec2>& poly, Vec2 p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Vec2 a = poly[i], b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+/// Signed distance from c to the outline: negative inside.
+float PolygonDistance(const std::vector<Vec2>& poly, Vec2 c) {
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Vec2 a = poly[j], b = poly[i];
+        const Vec2 ab{b.x - a.x, b.y - a.y};
+        const float len2 = ab.x * ab.x + ab.y * ab.y;
+        float t = len2 > 0 ? ((c.x - a.x) * ab.x + (c.y - a.y) * ab.y) / len2 : 0;
+        t = std::clamp(t, 0.0f, 1.0f);
+        const float dx = c.x - (a.x + ab.x * t), dy = c.y - (a.y + ab.y * t);
+        best = std::min(best, std::sqrt(dx * dx + dy * dy));
+    }
+    return InsidePolygon(poly, c) ? -best : best;
+}
+
+/// One outline of a walker, in world units at its current pose.
+struct WorldOutline {
+    std::vector<Vec2> points;
+    Box bounds;
+};
+
+/// What a plan needs of one walker on the field.
+struct WalkerNow {
+    PlayerManager* w = nullptr;
+    std::vector<WorldOutline> outlines;  // one per walk frame
+    float vx = 0;                        // world units per second
+    float markerX = 0;
+    bool cyclePredictable = false;
+    int shown = 0;
+    long changedAt = 0;
+    float period = 3;
+    bool targetable = false;
+};
+
+struct VehicleNow {
+    CarManager* car = nullptr;
+    Box bounds;
+    float vx = 0;
+    float x = 0;
+    std::vector<WorldOutline> body;  // the outlines whose contact decides a nutmeg
+    std::vector<std::pair<Vec2, float>> tyres;  // centre, radius
+    bool targetable = false;
+};
+
+/// A vehicle's body outlines and wheels in world units at its current pose.
+void VehicleShapes(VehicleNow& v) {
+    engine::GameObject* obj = v.car->gameObject();
+    for (engine::PolygonCollider2D* c : obj->GetComponents<engine::PolygonCollider2D>()) {
+        if (!c->enabled()) continue;
+        const engine::Affine m = c->transform()->LocalToWorld();
+        WorldOutline o;
+        for (Vec2 p : c->points) {
+            Vec3 q = m.Apply({p.x + c->offset.x, p.y + c->offset.y, 0});
+            o.points.push_back({q.x, q.y});
+        }
+        o.bounds = BoundsOf(o.points);
+        v.body.push_back(std::move(o));
+    }
+    for (engine::CircleCollider2D* c : obj->GetComponentsInChildren<engine::CircleCollider2D>()) {
+        if (!c->enabled()) continue;
+        const Vec3 s = c->transform()->lossyScale();
+        const Vec3 w = c->transform()->LocalToWorld().Apply({c->offset.x, c->offset.y, 0});
+        v.tyres.push_back({{w.x, w.y}, c->radius * std::max(std::fabs(s.x), std::fabs(s.y))});
+    }
+}
+
+FootballSpawner* FindSpawner() {
+    engine::Scene* scene = engine::SceneManager::ActiveScene();
+    if (!scene) return nullptr;
+    for (auto& obj : scene->objects())
+        if (obj->activeInHierarchy())
+            if (auto* s = obj->GetComponent<FootballSpawner>()) return s;
+    return nullptr;
+}
+
+FootballHandler* FindBall() {
+    engine::Scene* scene = engine::SceneManager::ActiveScene();
+    if (!scene) return nullptr;
+    for (auto& obj : scene->objects())
+        if (obj->activeInHierarchy())
+            if (auto* b = obj->GetComponent<FootballHandler>()) return b;
+    return nullptr;
+}
+
+/// Every collider of a vehicle (body outline and wheels) as one world box.
+std::optional<Box> VehicleBounds(CarManager* car) {
+    std::vector<Vec2> pts;
+    std::vector<engine::Collider2D*> all = car->collider2Ds;
+    if (all.empty()) all = car->gameObject()->GetComponentsInChildren<engine::Collider2D>();
+    for (engine::Collider2D* c : all) {
+        if (!c || !c->gameObject()->activeInHierarchy()) continue;
+        const engine::Affine m = c->transform()->LocalToWorld();
+        if (auto* poly = dynamic_cast<engine::PolygonCollider2D*>(c)) {
+            for (Vec2 p : poly->points) {
+                Vec3 w = m.Apply({p.x + c->offset.x, p.y + c->offset.y, 0});
+                pts.push_back({w.x, w.y});
+            }
+        } else if (auto* circle = dynamic_cast<engine::CircleCollider2D*>(c)) {
+            const Vec3 s = c->transform()->lossyScale();
+            const float r = circle->radius * std::max(std::fabs(s.x), std::fabs(s.y));
+            Vec3 w = m.Apply({c->offset.x, c->offset.y, 0});
+            pts.push_back({w.x - r, w.y - r});
+            pts.push_back({w.x + r, w.y + r});
+        } else if (auto* box = dynamic_cast<engine::BoxCollider2D*>(c)) {
+            for (Vec2 corner : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}, Vec2{0.5f, -0.5f}}) {
+                Vec3 w = m.Apply({c->offset.x + corner.x * box->size.x, c->offset.y + corner.y * box->size.y, 0});
+                pts.push_back({w.x, w.y});
+            }
+        }
+    }
+    if (pts.empty()) return std::nullopt;
+    return BoundsOf(pts);
+}
+
+}  // namespace
+
+// --- HeadlessGame ---
+
+HeadlessGame::HeadlessGame(const HeadlessGameDef& def) {
+    engine::RendererDef render;
+    render.headless = true;
+    render.drawHeadlessFrames = false;
+    render.windowWidth = def.windowWidth;
+    render.windowHeight = def.windowHeight;
+    engine::Engine::Reset(true);
+    if (!engine::Renderer::Init(render)) return;
+    engine::Audio::Init(false);
+    engine::UI::Install();
+    engine::Physics2D::Install();
+    engine::RandomSource::SetSeed(def.seed);
+
+    static std::atomic<int> serial{0};
+    dir_ = (fs::temp_directory_path() / ("tunnel-bot-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+               .string();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    auto device = std::make_unique<engine::RecordingDevice>();
+    device->dataPath = dir_;
+    engine::Platform::SetDevice(std::move(device));
+    FileManager::ResetPrivateKey();
+    engine::Prefs::Close();
+    engine::Prefs::Open(dir_);
+
+    GameConstants::GameScore = 0;
+    GameConstants::TempGameScore = 0;
+    GameConstants::playOn = false;
+    GameConstants::playOnAd = false;
+    GameConstants::tempScore = false;
+    GameConstants::CurrentBg = 0;
+    GameConstants::playonCounter = 0;
+    GameConstants::totalBallTransfer = 20;
+    GameConstants::NextScene.clear();
+    GameConstants::pause = false;
+    GameConstants::RestoreSwitches();
+    GameConstants::SetGocrazy(def.gocrazy);
+    GameConstants::SetNoVehicles(def.noVehicles);
+    GameConstants::SetOneWay(def.oneWay);
+
+    GameData bag;
+    bag.TotalBallInStock = def.bagBalls;
+    FileManager::Save(bag, GameManagerGM::GameDataPath());
+
+    // As the app publishes it, so dumps read the same as the real binary's.
+    engine::Values::Publish("GameConstants", [] { return GameConstants::ToJson(); });
+
+    RegisterScenes();
+    if (!engine::SceneManager::IsRegistered("Game")) return;
+    engine::SceneManager::LoadSceneNow("Game");
+    started_ = true;
+}
+
+HeadlessGame::~HeadlessGame() {
+    engine::SceneManager::UnloadAll();
+    engine::Engine::Reset(true);
+    engine::Prefs::Close();
+    GameConstants::SetGocrazy(false);
+    GameConstants::GameScore = 0;
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+}
+
+void HeadlessGame::Frame() { engine::Engine::Frame(kFrameTime); }
+
+double HeadlessGame::Time() const { return engine::Time::time; }
+
+// --- Bot ---
+
+Bot::Bot() : Bot(Options{}) {}
+Bot::Bot(Options options) : options_(std::move(options)) {}
+
+bool Bot::BallInFlight() const { return FindBall() != nullptr; }
+
+void Bot::Observe() {
+    GameManagerGM* gm = GameManagerGM::Instance.get();
+    if (!gm) return;
+    tracks_.resize(gm->playerManagers.size());
+    for (std::size_t i = 0; i < gm->playerManagers.size(); ++i) {
+        PlayerManager* w = gm->playerManagers[i];
+        WalkerTrack& t = tracks_[i];
+        if (!w || !w->gameObject()->activeInHierarchy()) {
+            t = WalkerTrack{};
+            continue;
+        }
+        const float expected = w->secondsToWait / HeadlessGame::kFrameTime;
+        if (w->currentColliderIndex != t.shown) {
+            if (t.changedAt >= 0) {
+                const float interval = float(tick_ - t.changedAt);
+                t.regular = std::fabs(interval - expected) < 0.5f;
+            }
+            t.period = expected;
+            t.changedAt = tick_;
+            t.shown = w->currentColliderIndex;
+        } else if (t.changedAt >= 0 && float(tick_ - t.changedAt) > expected + 0.5f) {
+            t.regular = false;  // the cycle has stopped (a stumble)
+        }
+    }
+
+    // The ball of the last kick: learn its size and shrink, and wait for its end.
+    if (awaitingBall_) {
+        ++waitTicks_;
+        if (FootballHandler* b = FindBall()) {
+            if (options_.trace && !ballSeen_)
+                std::printf("bot: ball seen %d ticks after the press, fTime %.4f at y %.3f\n", waitTicks_, b->fTime,
+                            b->transform()->position().y);
+            if (options_.trace && b->passCounter > 0 && !traced_) {
+                traced_ = true;
+                const Vec3 p = b->transform()->position();
+                std::printf("bot:   at the line y %.3f x %.3f, %d ticks after the press, nutmeg %d\n", p.y, p.x,
+                            waitTicks_, int(b->isPassThroughPlayer));
+            }
+            ballSeen_ = true;
+            if (!ballMeasured_ && b->fTime > 0) {
+                if (auto* c = b->GetComponent<engine::CircleCollider2D>()) ballRadius_ = c->radius;
+                const float s = b->transform()->localScale.x;
+                if (measureT_ == 0) {
+                    measureScale_ = s;
+                    measureT_ = b->fTime;
+                } else if (b->fTime > measureT_) {
+                    ballShrinkPerT_ = (measureScale_ - s) / (b->fTime - measureT_);
+                    ballScale0_ = measureScale_ + ballShrinkPerT_ * measureT_;
+                    ballMeasured_ = true;
+                }
+            }
+        } else if (ballSeen_ || waitTicks_ > 10) {
+            const bool scored = ballSeen_ && GameConstants::GameScore > scoreAtKick_;
+            if (scored) {
+                ++stats_.nutmegs;
+                if (lastKick_ && lastKick_->vehicle) {
+                    ++stats_.vehicleNutmegs;
+                    pointsSinceVehicle_ = 0;
+                } else {
+                    pointsSinceVehicle_ += GameConstants::GameScore - scoreAtKick_;
+                }
+            }
+            if (options_.trace && lastKick_)
+                std::printf("bot: kick at %s, %d frames to its line, d %.3f: %s\n", lastKick_->target.c_str(),
+                            lastKick_->framesToLine, lastKick_->expectedD, scored ? "scored" : "missed");
+            awaitingBall_ = false;
+            ballSeen_ = false;
+        }
+        if (waitTicks_ > kMaxFlightTicks) awaitingBall_ = false;
+    }
+}
+
+void Bot::TapBag() {
+    engine::GameObject* button = engine::UI::FindClickableButton("stockBallButton");
+    if (!button) return;
+    const Vec2 c = engine::UI::CenterOf(button);
+    if (options_.trace)
+        if (auto* gm = GameManagerGM::Instance.get())
+            std::printf("bot: bag tap at %.0f,%.0f with %d in the hand, %d in the bag\n", c.x, c.y, gm->HandBalls,
+                        gm->StockBalls);
+    pending_ = {{0, c}, {2, c}, {-1, c}, {-1, c}};
+    ++stats_.bagTaps;
+}
+
+void Bot::Tick() {
+    Observe();
+    const long now = tick_++;
+    (void)now;
+
+    if (!pending_.empty()) {
+        auto [kind, p] = pending_.front();
+        pending_.erase(pending_.begin());
+        if (kind == 0) engine::Input::PointerPress(p);
+        else if (kind == 1) engine::Input::PointerMove(p);
+        else if (kind == 2) engine::Input::PointerRelease(p);
+        return;
+    }
+    GameManagerGM* gm = GameManagerGM::Instance.get();
+    if (!gm || GameConstants::pause || engine::Time::timeScale == 0) return;
+    if (awaitingBall_ || BallInFlight()) return;
+
+    if (gm->HandBalls < options_.handTarget && gm->HandBalls >= 1 && gm->StockBalls > 0) {
+        TapBag();
+        return;
+    }
+    if (gm->HandBalls < 1 || holdFire_) return;
+    if (!Tolvar::Brisko::SwipeHandler::CanSwipe()) return;
+
+    std::optional<PlannedKick> kick = Plan();
+    if (!kick) {
+        ++stats_.framesWithoutPlan;
+        return;
+    }
+    lastKick_ = kick;
+    scoreAtKick_ = GameConstants::GameScore;
+    const Vec2 mid{(kick->press.x + kick->release.x) / 2, (kick->press.y + kick->release.y) / 2};
+    engine::Input::PointerPress(kick->press);
+    pending_ = {{1, mid}, {2, kick->release}};
+    awaitingBall_ = true;
+    traced_ = false;
+    ballSeen_ = false;
+    waitTicks_ = 0;
+    ++stats_.kicks;
+}
+
+std::optional<PlannedKick> Bot::Plan() {
+    GameManagerGM* gm = GameManagerGM::Instance.get();
+    FootballSpawner* spawner = FindSpawner();
+    engine::Camera* cam = engine::Camera::main();
+    if (!gm || !spawner || !cam) return std::nullopt;
+
+    const float dt = HeadlessGame::kFrameTime;
+    const float speed = spawner->PlayerSpeed;
+    const float g = engine::Physics2D::gravity.Length();
+    const Vec3 origin = spawner->transform()->position();
+    const float halfWidth = cam->orthographicSize * engine::Camera::aspect;
+    const float camX = cam->transform()->position().x;
+
+    // The input fed now is seen by the next frame; the release two frames
+    // later makes the ball, whose first step on its curve is the frame after.
+    const long pressFrame = tick_;  // frames run so far == tick_ - 1; the press lands in frame tick_
+    const long releaseFrame = pressFrame + 2;
+    const long firstBallFrame = releaseFrame + 1;
+    const long framesRun = tick_ - 1;
+
+    // Fixed steps that will have run by the end of frame m (the walkers move in them).
+    const double fixedDt = engine::Time::fixedDeltaTime;
+    auto movedSeconds = [&](long m) {
+        const double until = engine::Time::time + double(m - framesRun) * dt;
+        const double steps = std::floor((until - engine::Time::fixedTime) / fixedDt + 1e-4);
+        return float(std::max(0.0, steps) * fixedDt);
+    };
+
+    // The field now.
+    std::vector<WalkerNow> walkers;
+    for (std::size_t i = 0; i < gm->playerManagers.size(); ++i) {
+        PlayerManager* w = gm->playerManagers[i];
+        if (!w || !w->gameObject()->activeInHierarchy() || w->isFadeOut) continue;
+        WalkerNow n;
+        n.w = w;
+        const engine::Affine m = w->transform()->LocalToWorld();
+        for (engine::PolygonCollider2D* c : w->colliders) {
+            WorldOutline o;
+            for (Vec2 p : c->points) {
+                Vec3 q = m.Apply({p.x + c->offset.x, p.y + c->offset.y, 0});
+                o.points.push_back({q.x, q.y});
+            }
+            o.bounds = BoundsOf(o.points);
+            n.outlines.push_back(std::move(o));
+        }
+        MoveObjects* mo = w->moveObjects;
+        const bool moving = mo && mo->currentDirection.x != 0 && mo->speed > 0 && mo->speed == mo->initialSpeed;
+        n.vx = mo ? mo->speed * mo->currentDirection.x : 0;
+        engine::Transform* marker = w->transform()->GetChild(2);
+        if (!marker) continue;
+        n.markerX = marker->position().x;
+        const WalkerTrack& t = i < tracks_.size() ? tracks_[i] : WalkerTrack{};
+        n.cyclePredictable = moving && t.regular && t.changedAt >= 0 && t.shown == w->currentColliderIndex;
+        n.shown = t.shown;
+        n.changedAt = t.changedAt;
+        n.period = std::max(1.0f, t.period);
+        n.targetable = n.cyclePredictable && std::fabs(n.markerX - camX) < halfWidth - 0.2f;
+        walkers.push_back(std::move(n));
+    }
+    if (walkers.empty()) return std::nullopt;
+
+    std::vector<VehicleNow> vehicles;
+    for (CarManager* car : gm->carManagers) {
+        if (!car || !car->gameObject()->activeInHierarchy()) continue;
+        auto b = VehicleBounds(car);
+        if (!b) continue;
+        VehicleNow v;
+        v.car = car;
+        v.bounds = *b;
+        MoveObjects* mo = car->moveObjects;
+        v.vx = mo ? mo->speed * mo->currentDirection.x : 0;
+        v.x = car->transform()->position().x;
+        VehicleShapes(v);
+        v.targetable = !car->change && !v.body.empty() && v.vx != 0 && std::fabs(v.x - camX) < halfWidth;
+        vehicles.push_back(std::move(v));
+    }
+
+    // The outline on show at the end of frame m (-1: not predictable).
+    auto shownAt = [&](const WalkerNow& n, long m) {
+        if (!n.cyclePredictable) return -1;
+        const int frames = int(n.outlines.size());
+        if (frames == 0) return -1;
+        // Tracks count ticks; tick k observed the state after frame k.
+        const long changedFrame = n.changedAt;
+        const long steps = long(std::floor(float(m - changedFrame) / n.period + 1e-3f));
+        return int(((n.shown + steps) % frames + frames) % frames);
+    };
+
+    const Vec3 pressWorld = cam->ScreenToWorldPoint({kPressPoint.x, kPressPoint.y, 0});
+    std::optional<PlannedKick> best;
+    float bestScore = -1;
+
+    for (float height : options_.swipeHeights) {
+        // Frame of the first depth-line crossing of each walker for this height.
+        auto ballY = [&](int j) { return FootballHandler::CurvePoint(origin, {0, -height}, float(j) * dt * speed, g).y; };
+        std::vector<int> crossing(walkers.size(), -1);
+        int firstCrossing = std::numeric_limits<int>::max();
+        for (std::size_t k = 0; k < walkers.size(); ++k) {
+            for (int j = 1; j <= kMaxPlanFrames; ++j) {
+                const float y = ballY(j);
+                if (y >= walkers[k].w->zHeight && y > walkers[k].w->transform()->position().z) {
+                    crossing[k] = j;
+                    break;
+                }
+            }
+            if (crossing[k] > 0) firstCrossing = std::min(firstCrossing, crossing[k]);
+        }
+        int crossedFirst = 0;
+        for (int c : crossing) crossedFirst += c == firstCrossing;
+
+        for (std::size_t k = 0; k < walkers.size(); ++k) {
+            const WalkerNow& target = walkers[k];
+            const int jt = crossing[k];
+            if (!target.targetable || jt < 0) continue;
+            // The ball tests walkers on its first two frames past the lowest line only.
+            if (!(jt == firstCrossing || (jt == firstCrossing + 1 && crossedFirst == 1))) continue;
+            const long mt = firstBallFrame + jt - 1;
+            const float tt = float(jt) * dt * speed;
+            const float marker = target.markerX + target.vx * movedSeconds(mt);
+            if (std::fabs(marker - camX) > halfWidth - 0.3f) continue;
+            const float dMid = 0.5f * (target.w->xMin + target.w->xMax);
+            if (target.w->xMax - target.w->xMin < 2 * options_.windowMargin) continue;
+            const float ballX = marker - dMid;
+            const float dx = (origin.x - ballX) / tt;
+            if (std::fabs(dx) > height * 1.5f) continue;
+            const Vec2 D{dx, -height};
+
+            // Walk the path up to the line: every walker's outline and every vehicle kept clear.
+            float clearance = std::numeric_limits<float>::max();
+            bool blocked = false;
+            for (int j = 1; j < jt && !blocked; ++j) {
+                const float t = float(j) * dt * speed;
+                const Vec3 p = FootballHandler::CurvePoint(origin, D, t, g);
+                const float r = ballRadius_ * std::max(0.05f, ballScale0_ - ballShrinkPerT_ * t);
+                const long m = firstBallFrame + j - 1;
+                // The physics step of frame m + 1 sees this position.
+                for (const WalkerNow& n : walkers) {
+                    const float shift = n.vx * movedSeconds(m + 1);
+                    const Vec2 local{p.x - shift, p.y};
+                    const int idx = shownAt(n, m);
+                    for (int f = 0; f < int(n.outlines.size()); ++f) {
+                        if (idx >= 0 && f != idx) continue;
+                        const WorldOutline& o = n.outlines[std::size_t(f)];
+                        if (BoxDistance(o.bounds, local) > r + 0.5f) continue;
+                        const float d = PolygonDistance(o.points, local) - r;
+                        clearance = std::min(clearance, d);
+                        if (d < options_.clearance) blocked = true;
+                    }
+                }
+                for (const VehicleNow& v : vehicles) {
+                    const float shift = v.vx * movedSeconds(m + 1);
+                    const float d = BoxDistance(v.bounds, {p.x - shift, p.y}) - r;
+                    if (d < options_.clearance) blocked = true;
+                }
+            }
+            if (blocked) continue;
+
+            // Release point for this swipe vector (start minus end = D).
+            const Vec3 releaseWorld{pressWorld.x - D.x, pressWorld.y - D.y, pressWorld.z};
+            const Vec3 rc = cam->WorldToScreenPoint(releaseWorld);
+            if (rc.x < 40 || rc.x > 1040 || rc.y < 320 || rc.y > 1650) continue;
+
+            const float score = std::min(clearance, 1.0f) - 0.001f * float(jt);
+            if (score > bestScore) {
+                bestScore = score;
+                PlannedKick kick;
+                kick.press = kPressPoint;
+                kick.release = {rc.x, rc.y};
+                kick.target = target.w->gameObject()->name;
+                kick.framesToLine = jt;
+                kick.expectedD = dMid;
+                best = kick;
+            }
+        }
+    }
+
+    // Under a vehicle: the ball must meet the body (not a wheel) inside its window.
+    const bool wantVehicle = options_.vehicleEvery > 0 && pointsSinceVehicle_ >= options_.vehicleEvery;
+    for (const VehicleNow& v : vehicles) {
+        if (!v.targetable || !wantVehicle) continue;
+        const float dMid = 0.5f * (v.car->xMin + v.car->xMax);
+        if (v.car->xMax - v.car->xMin < 2 * options_.windowMargin) continue;
+        float bodyBottom = std::numeric_limits<float>::max();
+        for (const WorldOutline& o : v.body) bodyBottom = std::min(bodyBottom, o.bounds.y0);
+        for (float height : options_.swipeHeights) {
+            // First aim: the vehicle's centre when the ball comes up to the underbody.
+            int jb = 1;
+            while (jb < kMaxPlanFrames &&
+                   FootballHandler::CurvePoint(origin, {0, -height}, float(jb) * dt * speed, g).y < bodyBottom)
+                ++jb;
+            float dx = (origin.x - (v.x + v.vx * movedSeconds(firstBallFrame + jb) - dMid)) /
+                       (float(jb) * dt * speed);
+            int contact = -1;
+            float contactD = 0;
+            bool blocked = false;
+            for (int iter = 0; iter < 4; ++iter) {
+                const Vec2 D{dx, -height};
+                contact = -1;
+                blocked = false;
+                for (int j = 1; j <= kMaxPlanFrames && contact < 0 && !blocked; ++j) {
+                    const float t = float(j) * dt * speed;
+                    const Vec3 p = FootballHandler::CurvePoint(origin, D, t, g);
+                    if (p.y > v.bounds.y1 + 1) break;
+                    const float r = ballRadius_ * std::max(0.05f, ballScale0_ - ballShrinkPerT_ * t);
+                    const long m = firstBallFrame + j - 1;
+                    const float shift = v.vx * movedSeconds(m + 1);
+                    const Vec2 local{p.x - shift, p.y};
+                    for (const auto& [c, tr] : v.tyres) {
+                        const float d = std::hypot(local.x - c.x, local.y - c.y) - tr - r;
+                        if (d < options_.wheelClearance) blocked = true;
+                    }
+                    for (const WorldOutline& o : v.body)
+                        if (PolygonDistance(o.points, local) - r < 0) {
+                            contact = j;
+                            contactD = (v.x + shift) - p.x;
+                        }
+                    // The other vehicles stay clear.
+                    for (const VehicleNow& other : vehicles) {
+                        if (&other == &v) continue;
+                        const float os = other.vx * movedSeconds(m + 1);
+                        if (BoxDistance(other.bounds, {p.x - os, p.y}) - r < options_.clearance) blocked = true;
+                    }
+                }
+                if (contact < 0 || blocked) break;
+                // Aim the ball at the window's centre at the contact frame.
+                const float t = float(contact) * dt * speed;
+                const long m = firstBallFrame + contact - 1;
+                const float carX = v.x + v.vx * movedSeconds(m + 1);
+                dx = (origin.x - (carX - dMid)) / t;
+            }
+            if (contact < 0 || blocked) continue;
+            if (!(v.car->xMin + options_.windowMargin < contactD && contactD < v.car->xMax - options_.windowMargin))
+                continue;
+            if (std::fabs(dx) > height * 1.5f) continue;
+            const Vec3 releaseWorld{pressWorld.x - dx, pressWorld.y + height, pressWorld.z};
+            const Vec3 rc = cam->WorldToScreenPoint(releaseWorld);
+            if (rc.x < 40 || rc.x > 1040 || rc.y < 320 || rc.y > 1650) continue;
+            // A vehicle, when one is due, goes before any walker.
+            const float score = 2.0f - 0.001f * float(contact);
+            if (score > bestScore) {
+                bestScore = score;
+                PlannedKick kick;
+                kick.press = kPressPoint;
+                kick.release = {rc.x, rc.y};
+                kick.target = v.car->gameObject()->name;
+                kick.framesToLine = contact;
+                kick.expectedD = contactD;
+                kick.vehicle = true;
+                best = kick;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace bot
+

@@ -1,0 +1,154 @@
+#pragma once
+// A player for the real "Game" scene, in the same process: it reads the
+// field each frame, plans a kick through the lowest walker's legs and feeds
+// the swipe as pointer input, exactly as a finger would. It also taps the
+// bag button to keep the hand filled.
+//
+//   bot::HeadlessGame game({.seed = 7, .bagBalls = 500});
+//   bot::Bot player;
+//   while (game.Time() < 360 && GameConstants::GameScore < 25) {
+//       player.Tick();
+//       game.Frame();
+//   }
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace bot {
+
+/// Starts a headless engine with the game's scenes, a recording device on a
+/// temporary data folder, a saved bag and the game flags, and loads "Game".
+struct HeadlessGameDef {
+    std::uint64_t seed = 1;
+    /// Saved in the bag record before the scene loads.
+    int bagBalls = 500;
+    /// The in-game transfer limit does not stop the bag taps.
+    bool gocrazy = true;
+    bool noVehicles = false;
+    bool oneWay = false;
+    /// Offscreen picture size (screenshots).
+    int windowWidth = 450;
+    int windowHeight = 800;
+};
+
+class HeadlessGame {
+public:
+    explicit HeadlessGame(const HeadlessGameDef& def);
+    ~HeadlessGame();
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    /// One frame of 1/60 s.
+    void Frame();
+    /// Game clock, seconds.
+    double Time() const;
+    /// The temporary data folder (removed on destruction).
+    const std::string& DataDir() const { return dir_; }
+    bool Started() const { return started_; }
+
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+
+private:
+    std::string dir_;
+    bool started_ = false;
+};
+
+struct BotStats {
+    int kicks = 0;
+    /// Kicks whose ball scored a point.
+    int nutmegs = 0;
+    int bagTaps = 0;
+    /// Frames in which a plan was looked for and none was found.
+    int framesWithoutPlan = 0;
+    /// Of the scoring kicks, those under a vehicle.
+    int vehicleNutmegs = 0;
+};
+
+/// A planned kick: where the finger goes down and comes up (canvas units),
+/// and what the plan expects.
+struct PlannedKick {
+    engine::Vec2 press, release;
+    std::string target;
+    /// Frames from release to the frame the ball reaches the target's depth line.
+    int framesToLine = 0;
+    /// Expected marker x - ball x at the depth line (inside the window).
+    float expectedD = 0;
+    /// Aimed under a vehicle rather than through a walker.
+    bool vehicle = false;
+};
+
+class Bot {
+public:
+    struct Options {
+        /// Tap the bag while the hand holds fewer balls than this.
+        int handTarget = 8;
+        /// Swipe heights to try, world units (the vertical part of the swipe vector).
+        std::vector<float> swipeHeights{2.2f, 2.6f, 3.0f, 3.4f, 3.8f, 4.2f};
+        /// Kept clear of outlines and vehicles, world units.
+        float clearance = 0.03f;
+        /// Kept clear of a vehicle's wheels (the window under it is made with
+        /// little room to spare), world units.
+        float wheelClearance = 0.005f;
+        /// Kept inside the nutmeg window, world units per side.
+        float windowMargin = 0.02f;
+        /// After this many points through walkers, the next kick goes under a
+        /// vehicle when one can be planned (0: never aim at vehicles).
+        int vehicleEvery = 4;
+        /// One line per kick on stdout: the plan and what came of it.
+        bool trace = false;
+    };
+
+    Bot();
+    explicit Bot(Options options);
+
+    /// Call once before each engine frame: reads the field and feeds this
+    /// frame's pointer input (if any).
+    void Tick();
+
+    /// While on, no new kick starts (a swipe under way finishes; the bag is still tapped).
+    void SetHoldFire(bool value) { holdFire_ = value; }
+    bool HoldFire() const { return holdFire_; }
+
+    const BotStats& Stats() const { return stats_; }
+    /// The last kick planned (for reports).
+    const std::optional<PlannedKick>& LastKick() const { return lastKick_; }
+
+private:
+    struct WalkerTrack {
+        int shown = -1;         // outline index on show after the last frame
+        long changedAt = -1;    // tick at which it last changed
+        float period = 0;       // frames between changes, measured
+        bool regular = false;   // the last two changes were one period apart
+    };
+
+    void Observe();
+    bool BallInFlight() const;
+    std::optional<PlannedKick> Plan();
+    void TapBag();
+
+    Options options_;
+    BotStats stats_;
+    long tick_ = 0;
+    std::vector<WalkerTrack> tracks_;
+    // The swipe or tap in progress: one input per tick.
+    std::vector<std::pair<int, engine::Vec2>> pending_;  // (0 press, 1 move, 2 release)
+    std::optional<PlannedKick> lastKick_;
+    int scoreAtKick_ = 0;
+    bool awaitingBall_ = false;
+    bool ballSeen_ = false;
+    bool traced_ = false;
+    int waitTicks_ = 0;
+    // Ball geometry learnt from live balls (guesses until the first one).
+    float ballRadius_ = 0.25f;
+    float ballScale0_ = 1.0f;
+    float ballShrinkPerT_ = 0.55f / (1.5f * 1.5f);
+    bool ballMeasured_ = false;
+    float measureScale_ = 0, measureT_ = 0;
+    int pointsSinceVehicle_ = 0;
+    bool holdFire_ = false;
+};
+
+}  // namespace bot
