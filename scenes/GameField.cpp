@@ -52,10 +52,49 @@ constexpr float kScalePerLane = 0.03f;
 // about 0.6 units wide, so they are fully out of sight there).
 constexpr float kWalkerOffset = 0.8f;
 constexpr float kFootstepVolume = 0.35f;
-// The ball moves up to ~0.3 units a frame near the lanes; a depth line this
-// far above the feet makes it meet closed legs (a hit) before the nutmeg test
-// can pass it through them.
-constexpr float kMinNutmegLine = 0.15f;
+// Depth line above the feet (walker units). The ball moves up to ~0.25
+// units a frame near the lanes and contacts are only seen at physics steps,
+// so the line sits high enough that a ball rising into closed legs has met
+// them at a physics step before it reaches the line.
+constexpr float kNutmegLine = 0.10f;
+// The ball is first tested somewhere up to a frame's travel past the line:
+// the window is made for a ball this far above it, so that a ball let through
+// is still drawn clear of the legs there.
+constexpr float kWindowLift = 0.10f;
+// Kept clear of the drawn legs beyond the ball's own radius (anti-aliased edge).
+constexpr float kLegClearance = 0.005f;
+// Kick line and frame time of the flight the windows are made for.
+constexpr float kKickLineY = -3.6f;
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr float kGravity = 9.81f;
+
+struct WalkerWindow {
+    float markerX = 0, xMin = 0, xMax = 0, zOffset = 0;
+};
+
+// The nutmeg window of walker `index` for the ball that reaches its lane.
+const WalkerWindow& WindowFor(int index, const art::WalkerArt& look) {
+    static std::map<int, WalkerWindow> cache;
+    auto it = cache.find(index);
+    if (it != cache.end()) return it->second;
+    const float scale = WalkerScale(index);
+    const float laneY = kWalkerLanes[WalkerLane(index)];
+    const float line = kNutmegLine;
+    const float r = BallRadiusAt(laneY + (line + kWindowLift) * scale) / scale + kLegClearance;
+    const art::NutmegWindow nw = art::ComputeNutmegWindow(look.outlines, r, line + kWindowLift);
+    WalkerWindow w;
+    w.zOffset = line;
+    if (nw.halfWidth >= 0) {
+        w.markerX = nw.markerX;
+        w.xMin = -nw.halfWidth * scale;
+        w.xMax = nw.halfWidth * scale;
+    } else {  // nothing of that size fits: the art's own window
+        w.markerX = look.nutmegMarker.x;
+        w.xMin = look.xMin * scale;
+        w.xMax = look.xMax * scale;
+    }
+    return cache.emplace(index, w).first->second;
+}
 
 // Art is the same for every build at one size: keep it for the process.
 const art::WalkerArt& WalkerArtFor(int index, float ppu) {
@@ -102,9 +141,19 @@ constexpr float kVehicleOffsetMargin = 0.4f;
 constexpr float kEngineVolume = 0.3f;
 constexpr float kTyreHitVolume = 0.8f;
 // Kept clear of the wheels beyond the ball's own radius.
-constexpr float kWheelClearance = 0.02f;
+constexpr float kWheelClearance = 0.005f;
 
 }  // namespace
+
+float BallRadiusAt(float y) {
+    float t = 0, scale = 1;
+    for (int i = 0; i < 600; ++i) {
+        t += kFrameTime * kBallSpeed;
+        scale -= 0.55f * kFrameTime / kBallSpeed;
+        if (kKickLineY + kTypicalSwipe * t + 0.5f * kGravity * t * t >= y) break;
+    }
+    return kBallRadius * std::max(scale, 0.0f);
+}
 
 int WalkerLane(int index) { return kWalkers[std::clamp(index, 0, 7)].lane; }
 float WalkerScale(int index) { return 1.0f - kScalePerLane * float(WalkerLane(index)); }
@@ -158,9 +207,10 @@ GameObject* BuildWalker(int index, float ppu) {
     auto* walker = obj->AddComponent<PlayerManager>();
     walker->index = index;
     // The ball's depth equals its height, so the depth line is a height.
-    walker->zHeight = laneY + std::max(look.zHeightOffset, kMinNutmegLine) * scale;
-    walker->xMin = look.xMin * scale;
-    walker->xMax = look.xMax * scale;
+    const WalkerWindow& window = WindowFor(std::clamp(index, 0, 7), look);
+    walker->zHeight = laneY + window.zOffset * scale;
+    walker->xMin = window.xMin;
+    walker->xMax = window.xMax;
     walker->FPS = 20;
     for (std::size_t i = 0; i < look.walkFrames.size(); ++i)
         walker->animationSprites.push_back(
@@ -176,7 +226,7 @@ GameObject* BuildWalker(int index, float ppu) {
     // Child 2 is the nutmeg marker the ball measures from.
     Marker("head", obj, {0, look.height});
     Marker("feet", obj, {0, 0});
-    Marker("nutmegMarker", obj, look.nutmegMarker);
+    Marker("nutmegMarker", obj, {window.markerX, 0});
     return obj;
 }
 
@@ -219,10 +269,10 @@ GameObject* BuildVehicle(int slot, float ppu) {
 
     auto* engineSound = obj->AddComponent<engine::AudioSource>();
 
-    // Nutmeg window: where a ball of the design size rises past the wheels
-    // untouched, kept symmetric so that it holds in both directions.
+    // Nutmeg window: where the ball that reaches this lane rises past the
+    // wheels untouched, kept symmetric so that it holds in both directions.
     float left = -1e9f, right = 1e9f;
-    const float clear = look.wheelRadius + kVehicleBallRadius + kWheelClearance;
+    const float clear = look.wheelRadius + BallRadiusAt(kVehicleLanes[setting.lane]) + kWheelClearance;
     for (Vec2 w : look.wheelPositions) {
         const float x = w.x - originX;
         if (x < 0) left = std::max(left, x + clear);

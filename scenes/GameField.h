@@ -26,8 +26,18 @@ engine::GameObject* BuildWalker(int index, float pixelsPerUnit);
 /// Vehicle `slot` (0..kVehicleCount-1) as "vehicle<slot>", active.
 engine::GameObject* BuildVehicle(int slot, float pixelsPerUnit);
 
-/// Ball radius the vehicle nutmeg windows are made for (the ball is about
-/// 0.42 to 0.46 units across when it reaches the vehicle lanes).
-constexpr float kVehicleBallRadius = 0.22f;
+/// The game ball at launch (scale 1): drawn this size, with a collider of
+/// this radius. Small enough that it fits between a walker's open legs with
+/// room to aim: about 0.29 to 0.31 units across at the walker lanes.
+constexpr float kBallRadius = 0.18f;
+/// The launcher's flight-speed factor (the ball's Speed).
+constexpr float kBallSpeed = 1.5f;
+/// Length of the typical firm swipe (world units) the windows are made for.
+constexpr float kTypicalSwipe = 3.0f;
+
+/// Radius of the game ball when its curve first reaches height y for a
+/// straight kick of the typical swipe, stepped at 60 frames a second like
+/// the flight itself (the shrink depends only on the time in flight).
+float BallRadiusAt(float y);
 
 }  // namespace field

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 #include "game/GameManagerGM.h"
+#include "scenes/GameField.h"
 #include "scenes/GameScene.h"
 
 using namespace Tolvar::Brisko;
@@ -24,7 +25,10 @@ namespace {
 constexpr float kickLineY = -3.6f;
 // A firm swipe (about 3 units) reaches the walker lanes in about half a
 // second and the far pavement in about 0.6 s, when the ball is at ~3/4 size.
-constexpr float ballSpeed = 1.5f;
+constexpr float ballSpeed = field::kBallSpeed;
+// The ball art is painted 0.5 units across; the game ball is drawn smaller.
+constexpr float ballArtRadius = 0.25f;
+constexpr float ballDrawScale = field::kBallRadius / ballArtRadius;
 // Ten dots reach the walker lanes even for the weakest swipe that counts.
 constexpr int aimDots = 10;
 // Lets a slightly downward flick to the side still count as a kick.
@@ -39,7 +43,9 @@ engine::SpritePtr MakeSprite(const engine::Image& image, const char* name, float
 }
 
 engine::Template BallTemplate(float ppu) {
-    engine::SpritePtr sprite = MakeSprite(art::MakeBall(ppu), "ball", ppu);
+    // Painted at the full art size and shown at the ball's own size, so it
+    // stays sharp; the collider matches the drawn disc.
+    engine::SpritePtr sprite = MakeSprite(art::MakeBall(ppu), "ball", ppu / ballDrawScale);
     return [sprite]() {
         auto* ball = engine::GameObject::Create("ball");
         ball->tag = "Football";
@@ -51,7 +57,7 @@ engine::Template BallTemplate(float ppu) {
         body->gravityScale = 0;
         auto* collider = ball->AddComponent<engine::CircleCollider2D>();
         collider->isTrigger = true;
-        collider->radius = 0.25f;
+        collider->radius = field::kBallRadius;
         ball->AddComponent<FootballHandler>();
         return ball;
     };
@@ -105,6 +111,8 @@ void BuildGameLauncher(GameManagerGM* manager) {
         if (auto* waiting = manager->balObject.get()) {
             waiting->transform.SetParent(&launcher->transform, false);
             waiting->transform.localPosition = {0, 0, 0};
+            // The same size as the ball that is kicked from it.
+            waiting->transform.localScale = {ballDrawScale, ballDrawScale, 1};
         }
 
     // Below everything else on the UI, so HUD buttons over the strip win.
