@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/BinaryHarness.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,24 +31,9 @@ constexpr float frameTime = 1 / 60.0f;
 constexpr float pressCanvasY = 1600;  // just above the drag strip
 constexpr float swipeCanvasLength = 600;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-nlohmann::json ReadJson(const fs::path& p) {
-    auto j = nlohmann::json::parse(ReadFile(p), nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << p << " is not JSON";
-    return j;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using e2e::Quote;
+using e2e::ReadFile;
+using e2e::ReadJson;
 
 /// A planned kick: canvas points of the swipe.
 struct Kick {
@@ -59,9 +46,8 @@ protected:
     std::string seed = "3";
 
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tunnel-kick-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = e2e::MakeTempDir("tunnel-kick");
+        ASSERT_FALSE(dir.empty());
         dataDir = dir / "data";
         fs::create_directories(dataDir);
         // No vehicles: their tyres would be in the way of a kick aimed at a walker.
@@ -72,15 +58,19 @@ protected:
         fs::remove_all(dir, ec);
     }
 
+    // Release delays tried per street: the walk cycle is 10 to 12 frames
+    // at 20 a second, so six frames of 1/60 s span two walk frames.
+    static constexpr int kReleaseDelays = 7;
+
     bool TryKick(std::string& report);
+    bool KickAfter(const nlohmann::json& a, const nlohmann::json& b, int probeGap, int delay, int scoreBefore,
+                   std::string& report);
 
     int RunScript(const std::string& text) {
         std::ofstream(dir / "script.txt", std::ios::binary) << text;
-        std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote(TUNNEL_BINARY) +
-                          " --headless --data-dir " + Quote(dataDir.string()) + " --scene Game --seed " + seed +
-                          " --script script.txt >out.txt 2>err.txt";
-        int rc = std::system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        return e2e::Run(dir, {"--headless", "--data-dir", dataDir.string(), "--scene", "Game", "--seed", seed,
+                              "--script", "script.txt"})
+            .status;
     }
 
     /// Curve parameter at the first frame the ball's depth reaches `zHeight`
@@ -130,9 +120,9 @@ protected:
     }
 };
 
-// One planned kick on a seeded street: true when it scored. Whether the legs
-// are open at the moment the ball arrives depends on the walk frame, so the
-// test tries a few streets.
+// A planned kick on a seeded street. Whether the legs are open when the ball
+// arrives depends on the walk frame, so each street is tried with a few
+// release delays, and a few streets are tried.
 TEST_F(KickRun, SwipeThroughAWalkersLegsScores) {
     bool scored = false;
     std::string report;
@@ -148,10 +138,7 @@ TEST_F(KickRun, SwipeThroughAWalkersLegsScores) {
         fs::copy_file(dir / "kick.png", fs::path(out) / "kick.png", fs::copy_options::overwrite_existing);
         fs::copy_file(dir / "aim.png", fs::path(out) / "aim.png", fs::copy_options::overwrite_existing);
     }
-    // Known gap: since the walkers' depth lines were raised above the feet,
-    // the planned kick meets the legs before the nutmeg test on every street
-    // tried; the planner must learn the walk frame. Reported, not hidden.
-    if (!scored) GTEST_SKIP() << "no planned kick scored yet:\n" << report;
+    EXPECT_TRUE(scored) << "no planned kick scored:\n" << report;
 }
 
 bool KickRun::TryKick(std::string& report) {
@@ -169,8 +156,15 @@ bool KickRun::TryKick(std::string& report) {
     }
     const int scoreBefore = b["values"]["GameConstants"]["GameScore"].get<int>();
 
-    // The press frame, one move frame, then the release frame.
-    const int releaseFrames = 3;
+    for (int delay = 0; delay < kReleaseDelays; ++delay)
+        if (KickAfter(a, b, probeGap, delay, scoreBefore, report)) return true;
+    return false;
+}
+
+bool KickRun::KickAfter(const nlohmann::json& a, const nlohmann::json& b, int probeGap, int delay, int scoreBefore,
+                        std::string& report) {
+    // The delay, the press frame, one move frame, then the release frame.
+    const int releaseFrames = delay + 3;
     auto kick = Plan(a, b, probeGap, releaseFrames);
     if (!kick) {
         report += "seed " + seed + ": no walker to aim at\n";
@@ -179,6 +173,7 @@ bool KickRun::TryKick(std::string& report) {
 
     std::ostringstream script;
     script << "wait 2\nframes 6\n"
+           << (delay > 0 ? "frames " + std::to_string(delay) + "\n" : std::string())
            << "press " << kick->x1 << " " << kick->y1 << "\nframes 1\n"
            << "move " << (kick->x1 + kick->x2) / 2 << " " << (kick->y1 + kick->y2) / 2 << "\nframes 1\n"
            << "screenshot aim.png\n"
@@ -195,7 +190,7 @@ bool KickRun::TryKick(std::string& report) {
     EXPECT_EQ(launched["values"]["balls"].size(), 1u) << "the release made a ball";
     const bool scored = after["values"]["GameConstants"]["GameScore"].get<int>() == scoreBefore + 1 &&
                         (!after["values"].contains("hud") || after["values"]["hud"]["score"].get<int>() == scoreBefore + 1);
-    report += "seed " + seed + ": kick " + std::to_string(kick->x1) + "," + std::to_string(kick->y1) + " -> " +
+    report += "seed " + seed + " delay " + std::to_string(delay) + ": kick " + std::to_string(kick->x1) + "," + std::to_string(kick->y1) + " -> " +
               std::to_string(kick->x2) + "," + std::to_string(kick->y2) + " targets " +
               b["values"]["kickTargets"].dump() + "\n";
     return scored;

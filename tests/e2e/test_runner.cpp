@@ -14,42 +14,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/e2e/BinaryHarness.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-nlohmann::json ReadJson(const fs::path& p) {
-    auto j = nlohmann::json::parse(ReadFile(p), nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << p << " is not JSON";
-    return j;
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
+using e2e::Quote;
+using e2e::ReadFile;
+using e2e::ReadJson;
+using e2e::RunResult;
 
 class BinaryRun : public ::testing::Test {
 protected:
     fs::path dir, dataDir;
 
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tunnel-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        dir = e2e::MakeTempDir("tunnel-e2e");
+        ASSERT_FALSE(dir.empty());
         dataDir = dir / "data";
     }
     void TearDown() override {
@@ -64,16 +46,10 @@ protected:
     /// Runs the binary in `dir` with these arguments (headless and the
     /// temporary data folder unless `raw`).
     RunResult Run(const std::vector<std::string>& args, bool raw = false) {
-        std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote(TUNNEL_BINARY);
-        if (!raw) cmd += " --headless --data-dir " + Quote(dataDir.string());
-        for (const auto& a : args) cmd += " " + Quote(a);
-        cmd += " >out.txt 2>err.txt";
-        int rc = std::system(cmd.c_str());
-        RunResult r;
-        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = ReadFile(dir / "out.txt");
-        r.err = ReadFile(dir / "err.txt");
-        return r;
+        std::vector<std::string> all;
+        if (!raw) all = {"--headless", "--data-dir", dataDir.string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return e2e::Run(dir, all);
     }
 
     RunResult RunScript(const std::string& text, std::vector<std::string> extra = {}) {
