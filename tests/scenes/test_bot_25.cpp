@@ -241,6 +241,9 @@ TEST_P(BotGameCases, ReachesTwentyFivePointsWithTheFieldFillingByTheRoster) {
     ASSERT_GE(reached25, 0) << "the bot did not reach 25 points in " << limit << " s (score "
                             << GameConstants::GameScore << ", " << stats.kicks << " kicks)";
     for (const std::string& f : faults) ADD_FAILURE() << f;
+    // The plan uses the ball's own curve and the walkers' live data: most kicks
+    // must score, or the kick geometry and what the field tests have parted.
+    EXPECT_GE(stats.nutmegs * 4, stats.kicks * 3) << stats.nutmegs << " of " << stats.kicks << " kicks scored";
 
     // The dumps at each step show the roster's row.
     for (const StepState& st : steps) {

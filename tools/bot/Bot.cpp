@@ -260,9 +260,12 @@ HeadlessGame::HeadlessGame(const HeadlessGameDef& def) {
 HeadlessGame::~HeadlessGame() {
     engine::SceneManager::UnloadAll();
     engine::Engine::Reset(true);
-    engine::Prefs::Close();
+    // The switches are process-wide: later games must not inherit this one's.
     GameConstants::SetGocrazy(false);
+    GameConstants::SetNoVehicles(false);
+    GameConstants::SetOneWay(false);
     GameConstants::GameScore = 0;
+    engine::Prefs::Close();
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
 }
