@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "art/Scenery.h"
 #include "art/Sounds.h"

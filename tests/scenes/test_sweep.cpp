@@ -41,14 +41,16 @@ constexpr float kBallSpeed = field::kBallSpeed;  // the launcher's PlayerSpeed
 constexpr float kBallRadius = field::kBallRadius;
 // Share of the decided shots (outside the anti-aliasing margin) on which the
 // game and the pictures agree, per walker and per vehicle. Reached today:
-// walkers 92.5..95.6%, vehicles 91.5..95.7%. What is left is the ball's
-// ~0.22-unit step per frame against a V-shaped leg gap about 0.5 units tall,
-// and one window per walker for all of its walk frames.
+// walkers 92.2..94.8%, vehicles 93.7..97.0%. What is left is the ball's
+// ~0.22-unit step per frame against a V-shaped leg gap about 0.5 units tall
+// (the ball is tested somewhere within a step past the line), and one
+// window per walker for all of its walk frames: a ball in the window is let
+// through closed legs unless a physics step met them first.
 constexpr double kMinWalkerAgreement = 0.92;
-constexpr double kMinVehicleAgreement = 0.91;
+constexpr double kMinVehicleAgreement = 0.93;
 // Swipe lengths fired: weak, typical and firm, so the ball crosses the lines
 // at different points of its frame step.
-constexpr float kSwipes[] = {1.5f, 2.5f, 3.2f, 4.0f};
+constexpr float kSwipes[] = {1.5f, 1.9f, 2.3f, 2.7f, 3.1f, 3.5f, 3.9f, 4.3f};
 
 enum class Outcome { None, Hit, Nutmeg, Tyre, Ambiguous };
 const char* Name(Outcome o) {
@@ -269,7 +271,7 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
     EXPECT_GE(t.Rate(), kMinWalkerAgreement) << who;
     // Nutmegs must be within reach: several aims score in the open frames.
     EXPECT_GE(t.nutmegs, 4 * int(std::size(kSwipes))) << who << " can hardly be nutmegged";
-    EXPECT_GE(w->xMax - w->xMin, 0.05f) << who << "'s window leaves no room to aim";
+    EXPECT_GE(w->xMax - w->xMin, 0.07f) << who << "'s window leaves no room to aim";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWalker, SweepTest, ::testing::Range(0, 8));
