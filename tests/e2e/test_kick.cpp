@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,7 @@ using e2e::ReadJson;
 /// A planned kick: canvas points of the swipe.
 struct Kick {
     float x1, y1, x2, y2;
+    int crossingFrames;  ///< ball steps from its first to the walker's depth line
 };
 
 class KickRun : public ::testing::Test {
@@ -112,7 +114,8 @@ protected:
                     bestZ = zHeight;
                     const float x1 = 540;
                     const float x2 = x1 - dx * pixelsPerUnit;  // swipe vector = start - end
-                    best = Kick{x1, pressCanvasY, x2, pressCanvasY - swipeCanvasLength};
+                    best = Kick{x1, pressCanvasY, x2, pressCanvasY - swipeCanvasLength,
+                                int(std::lround(t / (frameTime * ballSpeed)))};
                 }
             }
         }
@@ -133,10 +136,12 @@ TEST_F(KickRun, SwipeThroughAWalkersLegsScores) {
     }
     EXPECT_TRUE(fs::exists(dir / "kick.png"));
     EXPECT_TRUE(fs::exists(dir / "aim.png"));
+    EXPECT_TRUE(fs::exists(dir / "nutmeg.png"));
     // Kept for the docs when asked for.
     if (const char* out = std::getenv("TUNNEL_SCREENSHOT_DIR")) {
         fs::copy_file(dir / "kick.png", fs::path(out) / "kick.png", fs::copy_options::overwrite_existing);
         fs::copy_file(dir / "aim.png", fs::path(out) / "aim.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "nutmeg.png", fs::path(out) / "nutmeg.png", fs::copy_options::overwrite_existing);
     }
     EXPECT_TRUE(scored) << "no planned kick scored:\n" << report;
 }
@@ -179,6 +184,8 @@ bool KickRun::KickAfter(const nlohmann::json& a, const nlohmann::json& b, int pr
            << "screenshot aim.png\n"
            << "release " << kick->x2 << " " << kick->y2 << "\nframes 1\n"
            << "dump-state launched.json\n"
+           << "frames " << std::max(0, kick->crossingFrames - 1) << "\n"
+           << "screenshot nutmeg.png\n"
            << "wait 1\n"
            << "dump-state after.json\n"
            << "screenshot kick.png\nquit\n";
