@@ -20,10 +20,8 @@ void CarManager::OnCreate() {
 void CarManager::OnEnable() {
     if (moveObjects) moveObjects->OnReachEndPosition.Add([this] { MoveObjects_OnReachEndPosition(); }, this);
     if (SoundManager::Sound() && audioSource && audioStorage.audio) {
-        audioSource->clip = audioStorage.audio;
-        audioSource->volume = audioStorage.volume;
         audioSource->loop = true;
-        audioSource->Play();
+        audioStorage.PlayOn(*audioSource);
     }
 }
 

@@ -134,10 +134,7 @@ void PlayerManager::OnTriggerEnter(engine::Collider2D& other) {
 
 void PlayerManager::PlayhitSound() {
     if (!SoundManager::Sound() || !hitSource || HitAudios.empty()) return;
-    const AudioStorage& s = HitAudios[std::size_t(engine::GlobalRng().Range(0, int(HitAudios.size())))];
-    hitSource->clip = s.audio;
-    hitSource->volume = s.volume;
-    hitSource->Play();
+    HitAudios[std::size_t(engine::GlobalRng().Range(0, int(HitAudios.size())))].PlayOn(*hitSource);
 }
 
 engine::Routine PlayerManager::StumbleFrameAnimation() {

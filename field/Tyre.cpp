@@ -28,9 +28,7 @@ void Tyre::Update() {
 
 void Tyre::PlaySound() {
     if (!SoundManager::Sound() || !audioSource || !audioStorage.audio) return;
-    audioSource->clip = audioStorage.audio;
-    audioSource->volume = audioStorage.volume;
-    audioSource->Play();
+    audioStorage.PlayOn(*audioSource);
 }
 
 void Tyre::OnTriggerEnter(engine::Collider2D& other) {

@@ -20,7 +20,5 @@ void MessagePanel::PlayButtonSound() {
     if (!SoundManager::Sound()) return;
     auto* source = buttonSoundSource.get();
     if (!source || !buttonAudioClip.audio) return;
-    source->clip = buttonAudioClip.audio;
-    source->volume = buttonAudioClip.volume;
-    source->Play();
+    buttonAudioClip.PlayOn(*source);
 }

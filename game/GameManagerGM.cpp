@@ -390,9 +390,7 @@ std::vector<std::string> GameManagerGM::ActiveVehicleNames() const {
 
 void GameManagerGM::PlayOn(const AudioStorage& storage) {
     if (!SoundManager::Sound() || !singleShotSoundSource) return;
-    singleShotSoundSource->clip = storage.audio;
-    singleShotSoundSource->volume = storage.volume;
-    singleShotSoundSource->Play();
+    storage.PlayOn(*singleShotSoundSource);
 }
 
 void GameManagerGM::PlayBonusSound() { PlayOn(Bonus); }
@@ -404,10 +402,8 @@ void GameManagerGM::PlayLowBallSoundLoop() {
     engine::Tweens::Sequence(this)
         .AppendCallback([this] {
             if (!SoundManager::Sound() || !LoopSoundSource) return;
-            LoopSoundSource->clip = LowBalls.audio;
-            LoopSoundSource->volume = LowBalls.volume;
             LoopSoundSource->loop = false;
-            LoopSoundSource->Play();
+            LowBalls.PlayOn(*LoopSoundSource);
         })
         .AppendInterval(1.0f)
         .AppendCallback([this] {

@@ -115,9 +115,7 @@ void GameoverPanel::PlayButtonSound() {
     if (!SoundManager::Sound()) return;
     auto* source = buttonSoundSource.get();
     if (!source || !buttonAudioClip.audio) return;
-    source->clip = buttonAudioClip.audio;
-    source->volume = buttonAudioClip.volume;
-    source->Play();
+    buttonAudioClip.PlayOn(*source);
 }
 
 void GameoverPanel::OnPlayAgainButtonClicked() {

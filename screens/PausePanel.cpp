@@ -39,9 +39,7 @@ void PausePanel::PlayButtonSound() {
     if (!SoundManager::Sound()) return;
     auto* source = buttonSoundSource.get();
     if (!source || !buttonAudioClip.audio) return;
-    source->clip = buttonAudioClip.audio;
-    source->volume = buttonAudioClip.volume;
-    source->Play();
+    buttonAudioClip.PlayOn(*source);
 }
 
 void PausePanel::OnPlayButtonClicked() {
