@@ -1,5 +1,8 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Component.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
@@ -42,12 +45,32 @@ void Frame(float unscaledDelta) {
     float scaled = std::min(unscaledDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
     Time::time += scaled;
 
-    // Fixed steps: spend the scaled time in steps of fixedDeltaTime.
+    // Fixed steps: spend the scaled time in steps of fixedDeltaTime. A frame
+    // within the snap of one step takes exactly one (its difference is kept,
+    // and only a whole step of drift adds or drops one), so jittery frames of
+    // about a step each never take none or two.
     gAccumulator += scaled;
     if (Time::fixedDeltaTime > 0) {
-        while (gAccumulator + 1e-9 >= Time::fixedDeltaTime) {
-            gAccumulator -= Time::fixedDeltaTime;
-            Time::fixedTime += Time::fixedDeltaTime;
+        const double step = Time::fixedDeltaTime;
+        const double snap = std::clamp(double(Time::fixedStepSnap), 0.0, 0.5) * step;
+        int steps = 0;
+        if (snap > 0 && scaled > 0 && std::abs(double(scaled) - step) <= snap) {
+            if (gAccumulator > 0) {  // else behind by a whole step: this frame skips it
+                steps = 1;
+                gAccumulator -= step;
+            }
+            while (gAccumulator >= step) {
+                ++steps;
+                gAccumulator -= step;
+            }
+        } else {
+            while (gAccumulator + 1e-9 >= step) {
+                ++steps;
+                gAccumulator -= step;
+            }
+        }
+        for (int i = 0; i < steps; ++i) {
+            Time::fixedTime += step;
             Time::inFixedStep = true;
             Time::deltaTime = Time::fixedDeltaTime;
             ForEachLive([](Component* c) { c->FixedUpdate(); });

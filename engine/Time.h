@@ -12,6 +12,11 @@ struct Time {
     static inline double fixedTime = 0;         ///< scaled time of the last fixed step
     static inline float timeScale = 1;
     static inline float fixedDeltaTime = 0.02f;
+    /// A frame whose time is within this share (0..0.5) of one fixed step
+    /// takes exactly one step; the difference is carried and only a whole
+    /// step of drift adds or drops one. With a step of one display frame this
+    /// keeps one step per frame under the jitter of real frame times.
+    static inline float fixedStepSnap = 0;
     static inline float maximumDeltaTime = 1.0f / 3.0f;  ///< scaled frame time is capped here
     static inline int frameCount = 0;
     static inline int targetFrameRate = 60;
@@ -22,6 +27,7 @@ struct Time {
         time = unscaledTime = fixedTime = 0;
         timeScale = 1;
         fixedDeltaTime = 0.02f;
+        fixedStepSnap = 0;
         frameCount = 0;
         inFixedStep = false;
     }

@@ -262,6 +262,34 @@ TEST_F(EngineTest, FixedStepsFollowTheAccumulator) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 0.05f);
 }
 
+// A step of one display frame with a snap: jittery real frame times still
+// give exactly one step per frame, and the total keeps pace with the clock.
+TEST_F(EngineTest, SnappedFixedStepTakesOneStepPerJitteryFrame) {
+    auto* r = Make("r");
+    Time::fixedDeltaTime = 1.0f / 60;
+    const float jitter[] = {0.0158f, 0.0175f, 0.0161f, 0.0172f, 0.0166f, 0.0149f, 0.0183f};
+    for (float snap : {0.0f, 0.25f}) {
+        Time::fixedStepSnap = snap;
+        int uneven = 0, total = 0;
+        for (int i = 0; i < 70; ++i) {
+            r->fixedSteps = 0;
+            Engine::Frame(jitter[i % 7]);
+            uneven += r->fixedSteps != 1;
+            total += r->fixedSteps;
+        }
+        if (snap > 0) {
+            EXPECT_EQ(uneven, 0);
+        } else {
+            EXPECT_GT(uneven, 0) << "the jitter should upset an unsnapped step";
+        }
+        EXPECT_NEAR(total, 70, 2) << "snap " << snap;
+    }
+    // A long frame still catches up.
+    r->fixedSteps = 0;
+    Engine::Frame(0.05f);
+    EXPECT_EQ(r->fixedSteps, 3);
+}
+
 // --- Scenes ---
 
 TEST_F(EngineTest, LoadSceneTakesEffectAtEndOfFrameAndUnloadedRefsAreFalse) {
