@@ -26,11 +26,14 @@ constexpr float kPi = 3.14159265358979f;
 
 // Resolution at which outlines are traced; independent of the display.
 constexpr float kTracePpu = 160.0f;
-// The largest ball at the walker lanes (diameter 0.5 * scale 0.75).
-constexpr float kDesignBallRadius = 0.19f;
-// Window kept clear of the legs beyond the traced outline, for slanted paths
-// and the ball's step between frames.
-constexpr float kWindowMargin = 0.012f;
+// The game ball as it reaches the walker lanes, in walker units (it shrinks
+// on the way, and farther walkers are drawn smaller by about as much).
+constexpr float kDesignBallRadius = 0.155f;
+// Kept clear of the drawn legs beyond the ball's own radius (anti-aliased edge).
+constexpr float kWindowMargin = 0.005f;
+// The walker's depth line above the feet: the ball passes the walker's depth
+// there, low, where the gap between the feet is widest.
+constexpr float kDepthLine = 0.05f;
 
 // --- Looks ---
 
@@ -906,91 +909,63 @@ bool BallClearsOutline(const std::vector<Vec2>& outline, float ballX, float cent
     return !PointInPolygon(outline, top);
 }
 
-float GapWidthAt(const std::vector<Vec2>& outline, float x, float y) {
-    // The ground seen between the legs from below: how far the open column
-    // under height y reaches to either side of x.
-    if (!BallClearsOutline(outline, x, y, 0)) return 0;
-    const float step = 0.0025f, limit = 2.0f;
-    float lo = x, hi = x;
-    while (lo > x - limit && BallClearsOutline(outline, lo - step, y, 0)) lo -= step;
-    while (hi < x + limit && BallClearsOutline(outline, hi + step, y, 0)) hi += step;
-    if (lo <= x - limit || hi >= x + limit) return 1e6f;
-    return hi - lo;
+namespace {
+// Whether the outline has a part on the vertical segment x, y0..y1.
+bool OutlineCrossesColumn(const std::vector<Vec2>& outline, float x, float y0, float y1) {
+    if (outline.size() < 3) return false;
+    const Vec2 lo{x, y0}, hi{x, y1};
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        if (SegSegDist(outline[i], outline[(i + 1) % outline.size()], lo, hi) < 1e-6f) return true;
+    return PointInPolygon(outline, hi);
 }
 
-NutmegWindow ComputeNutmegWindow(const std::vector<std::vector<Vec2>>& outlines, float ballRadius, float zOffset) {
-    NutmegWindow result;
+// Per frame: the widest run of ball centres (local x) at which a ball of
+// `ballRadius` rising straight up to `zOffset` stays clear with the walker
+// drawn above it (under the body), ended on both sides by the walker at the
+// ball's height (a leg or a foot, not the air beside a raised foot): the leg
+// gap. An empty run (b < a) when there is none.
+std::vector<std::pair<float, float>> GapRuns(const std::vector<std::vector<Vec2>>& outlines, float ballRadius,
+                                             float zOffset) {
     const float step = 0.0025f, span = 0.8f;
     const int n = int(2 * span / step) + 1;
-    // Per frame: the widest clear run bounded by the walker on both sides.
     std::vector<std::pair<float, float>> runs;
     for (const auto& outline : outlines) {
-        std::vector<bool> clear(n);
-        for (int i = 0; i < n; ++i) clear[i] = BallClearsOutline(outline, -span + i * step, zOffset, ballRadius);
+        std::vector<char> clear(n), under(n);
+        for (int i = 0; i < n; ++i) {
+            const float x = -span + i * step;
+            clear[i] = BallClearsOutline(outline, x, zOffset, ballRadius);
+            under[i] = OutlineCrossesColumn(outline, x, zOffset, zOffset + kBetweenLegsReach);
+        }
         std::pair<float, float> bestRun{0, -1};
         int i = 0;
-        while (i < n && clear[i]) ++i;  // outside, in front of the walker
         while (i < n) {
             while (i < n && !clear[i]) ++i;
-            int s = i;
-            while (i < n && clear[i]) ++i;
-            if (i >= n) break;  // ran out behind the walker
-            float a = -span + s * step, b = -span + (i - 1) * step;
+            const int s = i;
+            bool covered = true;
+            for (; i < n && clear[i]; ++i)
+                if (!under[i]) covered = false;
+            if (s == 0 || i >= n || !covered) continue;  // open to a side, or beside the walker
+            const float a = -span + s * step, b = -span + (i - 1) * step;
             if (b - a > bestRun.second - bestRun.first) bestRun = {a, b};
         }
         runs.push_back(bestRun);
     }
-    // Choose the window that the most frames admit, at a useful size; then
-    // make it as wide as those frames allow.
-    auto count = [&](float c, float w) {
-        int k = 0;
-        for (auto [a, b] : runs)
-            if (b >= a && c - w >= a && c + w <= b) ++k;
-        return k;
-    };
-    for (float wMin : {0.05f, 0.035f, 0.02f, 0.005f}) {
-        int bestCount = 0;
-        float bestC = 0;
-        for (float c = -0.4f; c <= 0.4f; c += step) {
-            int k = count(c, wMin);
-            if (k > bestCount || (k == bestCount && k > 0 && std::fabs(c) < std::fabs(bestC))) {
-                bestCount = k;
-                bestC = c;
-            }
+    return runs;
+}
+}  // namespace
+
+std::vector<FrameWindow> ComputeFrameWindows(const std::vector<std::vector<Vec2>>& outlines, float ballRadius,
+                                             float zOffset) {
+    std::vector<FrameWindow> windows;
+    for (auto [a, b] : GapRuns(outlines, ballRadius, zOffset)) {
+        FrameWindow w;
+        if (b >= a) {
+            w.centreX = 0.5f * (a + b);
+            w.halfWidth = 0.5f * (b - a);
         }
-        if (bestCount == 0) continue;
-        // Widen while every chosen frame still admits it, re-centring.
-        float bestW = wMin, c = bestC;
-        for (float w = wMin; w < 0.5f; w += step) {
-            bool found = false;
-            for (float cc = bestC - 0.1f; cc <= bestC + 0.1f; cc += step) {
-                if (count(cc, w) == bestCount) {
-                    if (!found || std::fabs(cc - bestC) < std::fabs(c - bestC)) c = cc;
-                    found = true;
-                }
-            }
-            if (!found) break;
-            bestW = w;
-            bestC = c;
-        }
-        // Centre exactly between the limits of the frames that admit it.
-        float lo = -1e9f, hi = 1e9f;
-        for (auto [a, b] : runs)
-            if (b >= a && bestC - bestW >= a && bestC + bestW <= b) {
-                lo = std::max(lo, a);
-                hi = std::min(hi, b);
-            }
-        result.markerX = 0.5f * (lo + hi);
-        result.halfWidth = 0.5f * (hi - lo);
-        break;
+        windows.push_back(w);
     }
-    result.gapOpen.resize(outlines.size(), false);
-    if (result.halfWidth >= 0)
-        for (std::size_t f = 0; f < runs.size(); ++f)
-            result.gapOpen[f] = runs[f].second >= runs[f].first &&
-                                result.markerX - result.halfWidth >= runs[f].first - 1e-4f &&
-                                result.markerX + result.halfWidth <= runs[f].second + 1e-4f;
-    return result;
+    return windows;
 }
 
 WalkerArt MakeWalker(int index, float pixelsPerUnit) {
@@ -1039,28 +1014,9 @@ WalkerArt MakeWalker(int index, float pixelsPerUnit) {
     for (const Pose& p : walk) art.walkFrames.push_back(Render(look, body, p, box, pixelsPerUnit, w, h));
     for (const Pose& p : stumble) art.stumbleFrames.push_back(Render(look, body, p, box, pixelsPerUnit, w, h));
 
-    // Nutmeg data: the highest test line (closest to where the ball reads as
-    // between the legs) at which a good share of the frames lets the ball in.
-    NutmegWindow chosen;
-    float chosenZ = 0, bestScore = -1;
-    for (float z = 0.10f; z >= -0.001f; z -= 0.02f) {
-        NutmegWindow nw = ComputeNutmegWindow(art.outlines, kDesignBallRadius + kWindowMargin, z);
-        if (nw.halfWidth < 0) continue;
-        int open = int(std::count(nw.gapOpen.begin(), nw.gapOpen.end(), true));
-        // One open frame is worth about 0.1 units of window.
-        float score = float(open) + 10 * std::min(nw.halfWidth, 0.12f) + z;
-        if (score > bestScore) {
-            bestScore = score;
-            chosen = nw;
-            chosenZ = z;
-        }
-    }
-    art.zHeightOffset = std::max(0.0f, chosenZ);
-    art.nutmegMarker = {chosen.markerX, 0};
-    art.xMin = -std::max(0.0f, chosen.halfWidth);
-    art.xMax = std::max(0.0f, chosen.halfWidth);
-    art.gapOpen = chosen.gapOpen;
-    if (art.gapOpen.size() != art.outlines.size()) art.gapOpen.assign(art.outlines.size(), false);
+    // The leg gap of every walk frame at the depth line.
+    art.depthLine = kDepthLine;
+    art.frameWindows = ComputeFrameWindows(art.outlines, kDesignBallRadius + kWindowMargin, kDepthLine);
     return art;
 }
 
@@ -1109,15 +1065,18 @@ engine::Image WalkerContactSheet(const WalkerArt& art) {
         c.MoveTo(x, oy);
         c.LineTo(x + fw, oy);
         c.Stroke(WithAlpha(Color::Black(), 0.3f), 1.0f);
-        bool open = i < art.gapOpen.size() && art.gapOpen[i];
-        Color ballCol = open ? H(0x1d7bff) : H(0x777777);
-        for (float d : {art.xMin, art.xMax}) {
-            Vec2 cpt = P({art.nutmegMarker.x - d, art.zHeightOffset});
+        // The design ball at both ends of the frame's leg gap (blue), or a
+        // grey ball under the hips when the legs are closed.
+        const FrameWindow gap = i < art.frameWindows.size() ? art.frameWindows[i] : FrameWindow{};
+        const bool open = gap.halfWidth >= 0;
+        const Color ballCol = open ? H(0x1d7bff) : H(0x777777);
+        for (float dx : open ? std::vector<float>{-gap.halfWidth, gap.halfWidth} : std::vector<float>{0}) {
+            Vec2 cpt = P({gap.centreX + dx, art.depthLine});
             c.NewPath();
             c.Circle(cpt.x, cpt.y, art.designBallRadius * ppu);
             c.Stroke(WithAlpha(ballCol, 0.8f), 1.0f);
         }
-        Vec2 m = P(art.nutmegMarker);
+        Vec2 m = P({gap.centreX, 0});
         c.NewPath();
         c.Circle(m.x, m.y, 2.5f);
         c.Fill(open ? H(0x3cc46b) : H(0x333333));

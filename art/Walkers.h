@@ -7,6 +7,17 @@
 
 namespace art {
 
+/// A ball that passes a walker's depth line clear of the outline is between
+/// the legs when the walker is drawn directly above it within this height
+/// (local units): under the body, not beside the walker.
+inline constexpr float kBetweenLegsReach = 0.6f;
+
+/// The leg gap of one walk frame: where a ball's centre can pass.
+struct FrameWindow {
+    float centreX = 0;     ///< middle of the gap, local x
+    float halfWidth = -1;  ///< negative when the legs are closed to that ball
+};
+
 /// The pictures and the collision data of one person crossing the street.
 ///
 /// Everything positional is in world units relative to the pivot (the centre
@@ -22,27 +33,15 @@ struct WalkerArt {
     std::vector<engine::Image> stumbleFrames;  ///< the stumble after a hit by a ball
     /// One closed polygon (counter-clockwise) per walk frame.
     std::vector<std::vector<engine::Vec2>> outlines;
-    /// Per walk frame: true when the legs are open wide enough that a ball of
-    /// `designBallRadius` fits through the nutmeg window in that frame.
-    std::vector<bool> gapOpen;
-    engine::Vec2 nutmegMarker;  ///< between the feet, centre of the nutmeg window
-    /// Height of the ball centre above the feet line at which the nutmeg test
-    /// runs: the walker's depth line is its lane's feet line + this.
-    float zHeightOffset = 0;
-    /// Nutmeg window for d = marker.x - ball.x; symmetric about the marker so
-    /// the mirrored (walking left) walker keeps the same window.
-    float xMin = 0, xMax = 0;
-    /// Ball radius the window was made for (the largest ball at the lanes).
+    /// Height of the depth line above the feet: where the ball passes the
+    /// walker's depth, and the leg gaps are measured.
+    float depthLine = 0;
+    /// Ball radius the gaps are measured for (the game ball at the lanes).
     float designBallRadius = 0;
+    /// Per walk frame: the leg gap at the depth line (see ComputeFrameWindows).
+    std::vector<FrameWindow> frameWindows;
     float height = 0;  ///< head to feet, world units
     std::string description;
-};
-
-/// A nutmeg window worked out for one ball size (see ComputeNutmegWindow).
-struct NutmegWindow {
-    float markerX = 0;     ///< centre of the window, local x
-    float halfWidth = -1;  ///< negative when no ball of that size fits
-    std::vector<bool> gapOpen;
 };
 
 /// Number of distinct walkers (8): 0..3 walk slowly, 4..7 run.
@@ -63,20 +62,14 @@ float ImageAlphaAt(const WalkerArt& art, const engine::Image& image, engine::Vec
 /// height `centreY`, at local x `ballX`, stays clear of the outline.
 bool BallClearsOutline(const std::vector<engine::Vec2>& outline, float ballX, float centreY, float r);
 
-/// The widest window (about one centre) in which a ball of `ballRadius`
-/// reaching centre height `zOffset` clears the outlines of all frames whose
-/// legs are open. `gapOpen` tells which frames those are.
-NutmegWindow ComputeNutmegWindow(const std::vector<std::vector<engine::Vec2>>& outlines, float ballRadius,
-                                 float zOffset);
-
-/// Width of the open ground between the legs around x, as seen from below up
-/// to height y: the span of columns (from far below up to y) that miss the
-/// outline. 0 when the column at x is blocked; a large number when nothing
-/// bounds the span on one side.
-float GapWidthAt(const std::vector<engine::Vec2>& outline, float x, float y);
+/// Per walk frame: the run of ball centres (local x) at which a ball of
+/// `ballRadius` rising straight up to centre height `zOffset` passes between
+/// the legs (see kBetweenLegsReach) without touching the outline.
+std::vector<FrameWindow> ComputeFrameWindows(const std::vector<std::vector<engine::Vec2>>& outlines, float ballRadius,
+                                             float zOffset);
 
 /// Contact sheet of a walker: the walk frames in a row, the same frames with
-/// their outline in red and the nutmeg window marked, and the stumble frames.
+/// their outline in red and the leg gap marked, and the stumble frames.
 engine::Image WalkerContactSheet(const WalkerArt& art);
 
 }  // namespace art

@@ -43,7 +43,8 @@ nlohmann::json BallsInFlight() {
 }
 
 // The walkers a ball kicked now would test, with their nutmeg windows in
-// world x (marker x - xMax .. marker x - xMin is where the ball must pass).
+// world x (marker x - xMax .. marker x - xMin is where the ball must pass)
+// and the windows of their other walk frames.
 nlohmann::json KickTargets() {
     nlohmann::json out = nlohmann::json::array();
     engine::Scene* scene = engine::SceneManager::ActiveScene();
@@ -55,7 +56,16 @@ nlohmann::json KickTargets() {
         engine::Transform* marker = obj->transform.GetChild(2);
         if (!marker) continue;
         const engine::Vec3 m = marker->position();
+        // The leg gap of every walk frame, as world offsets from the walker.
+        nlohmann::json frames = nlohmann::json::array();
+        const engine::Affine toWorld = obj->transform.LocalToWorld();
+        const float x = obj->transform.position().x;
+        for (const PlayerManager::FrameWindow& f : w->frameWindows)
+            frames.push_back({{"markerOffset", toWorld.Apply({f.markerX, 0, 0}).x - x}, {"xMin", f.xMin}, {"xMax", f.xMax}});
         out.push_back({{"name", obj->name},
+                       {"x", x},
+                       {"frame", w->currentColliderIndex},
+                       {"frames", frames},
                        {"index", w->index},
                        {"markerX", m.x},
                        {"y", obj->transform.position().y},

@@ -69,6 +69,12 @@ void PlayerManager::SetColliderForSprite(int spriteNum) {
     if (currentColliderIndex >= 0 && currentColliderIndex < n) colliders[std::size_t(currentColliderIndex)]->SetEnabled(false);
     currentColliderIndex = spriteNum;
     if (spriteNum >= 0 && spriteNum < n) colliders[std::size_t(spriteNum)]->SetEnabled(true);
+    if (spriteNum >= 0 && spriteNum < int(frameWindows.size())) {
+        const FrameWindow& w = frameWindows[std::size_t(spriteNum)];
+        xMin = w.xMin;
+        xMax = w.xMax;
+        if (transform()->childCount() > 2) transform()->GetChild(2)->localPosition.x = w.markerX;
+    }
 }
 
 // --- Arrival and replacement ---

@@ -27,6 +27,16 @@ public:
     float zHeight = 0;
     /// Nutmeg window for d = nutmeg marker x - ball x, both ends included.
     float xMin = 0, xMax = 0;
+    /// The leg gap of one walk frame: the nutmeg marker's local x and the
+    /// window around it; empty (xMin > xMax) where the legs are closed.
+    struct FrameWindow {
+        float markerX = 0;
+        float xMin = 1, xMax = -1;
+    };
+    /// Optional, one per walk frame: when set, the marker and the window
+    /// follow the frame on show together with its outline, so that the ball
+    /// is judged against the legs the player sees.
+    std::vector<FrameWindow> frameWindows;
     /// Frames per second of the walk cycle.
     float FPS = 20;
     std::vector<engine::SpritePtr> stumbleSprites;

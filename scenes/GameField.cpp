@@ -53,15 +53,6 @@ constexpr float kScalePerLane = 0.03f;
 // about 0.6 units wide, so they are fully out of sight there).
 constexpr float kWalkerOffset = 0.8f;
 constexpr float kFootstepVolume = 0.35f;
-// Depth line above the feet (walker units). The ball moves up to ~0.25
-// units a frame near the lanes and contacts are only seen at physics steps,
-// so the line sits high enough that a ball rising into closed legs has met
-// them at a physics step before it reaches the line.
-constexpr float kNutmegLine = 0.10f;
-// The ball is first tested somewhere up to a frame's travel past the line:
-// the window is made for a ball this far above it, so that a ball let through
-// is still drawn clear of the legs there.
-constexpr float kWindowLift = 0.10f;
 // Kept clear of the drawn legs beyond the ball's own radius (anti-aliased edge).
 constexpr float kLegClearance = 0.005f;
 // Kick line and frame time of the flight the windows are made for.
@@ -69,30 +60,33 @@ constexpr float kKickLineY = -3.6f;
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kGravity = 9.81f;
 
-struct WalkerWindow {
-    float markerX = 0, xMin = 0, xMax = 0, zOffset = 0;
+struct WalkerWindows {
+    float zOffset = 0;
+    std::vector<PlayerManager::FrameWindow> frames;  // world d windows, local marker x
 };
 
-// The nutmeg window of walker `index` for the ball that reaches its lane.
-const WalkerWindow& WindowFor(int index, const art::WalkerArt& look) {
-    static std::map<int, WalkerWindow> cache;
+// The nutmeg windows of walker `index`, frame by frame: the leg gap of each
+// frame at the depth line, for the ball that reaches its lane.
+const WalkerWindows& WindowsFor(int index, const art::WalkerArt& look) {
+    static std::map<int, WalkerWindows> cache;
     auto it = cache.find(index);
     if (it != cache.end()) return it->second;
     const float scale = WalkerScale(index);
     const float laneY = kWalkerLanes[WalkerLane(index)];
-    const float line = kNutmegLine;
-    const float r = BallRadiusAt(laneY + (line + kWindowLift) * scale) / scale + kLegClearance;
-    const art::NutmegWindow nw = art::ComputeNutmegWindow(look.outlines, r, line + kWindowLift);
-    WalkerWindow w;
-    w.zOffset = line;
-    if (nw.halfWidth >= 0) {
-        w.markerX = nw.markerX;
-        w.xMin = -nw.halfWidth * scale;
-        w.xMax = nw.halfWidth * scale;
-    } else {  // nothing of that size fits: the art's own window
-        w.markerX = look.nutmegMarker.x;
-        w.xMin = look.xMin * scale;
-        w.xMax = look.xMax * scale;
+    const float r = BallRadiusAt(laneY + look.depthLine * scale) / scale + kLegClearance;
+    WalkerWindows w;
+    w.zOffset = look.depthLine;
+    float lastMarker = 0;  // a closed frame keeps the marker where the gap was
+    for (const art::FrameWindow& g : art::ComputeFrameWindows(look.outlines, r, look.depthLine)) {
+        PlayerManager::FrameWindow f;
+        if (g.halfWidth >= 0) {
+            f.markerX = lastMarker = g.centreX;
+            f.xMin = -g.halfWidth * scale;
+            f.xMax = g.halfWidth * scale;
+        } else {
+            f.markerX = lastMarker;
+        }
+        w.frames.push_back(f);
     }
     return cache.emplace(index, w).first->second;
 }
@@ -208,10 +202,11 @@ GameObject* BuildWalker(int index, float ppu) {
     auto* walker = obj->AddComponent<PlayerManager>();
     walker->index = index;
     // The ball's depth equals its height, so the depth line is a height.
-    const WalkerWindow& window = WindowFor(std::clamp(index, 0, 7), look);
-    walker->zHeight = laneY + window.zOffset * scale;
-    walker->xMin = window.xMin;
-    walker->xMax = window.xMax;
+    const WalkerWindows& windows = WindowsFor(std::clamp(index, 0, 7), look);
+    walker->zHeight = laneY + windows.zOffset * scale;
+    walker->frameWindows = windows.frames;
+    walker->xMin = windows.frames.front().xMin;
+    walker->xMax = windows.frames.front().xMax;
     walker->FPS = 20;
     for (std::size_t i = 0; i < look.walkFrames.size(); ++i)
         walker->animationSprites.push_back(
@@ -227,7 +222,7 @@ GameObject* BuildWalker(int index, float ppu) {
     // Child 2 is the nutmeg marker the ball measures from.
     Marker("head", obj, {0, look.height});
     Marker("feet", obj, {0, 0});
-    Marker("nutmegMarker", obj, {window.markerX, 0});
+    Marker("nutmegMarker", obj, {windows.frames.front().markerX, 0});
     return obj;
 }
 

@@ -42,6 +42,25 @@ engine::SpritePtr MakeSprite(const engine::Image& image, const char* name, float
     return engine::Sprite::Make(engine::Texture::FromImage(image, name), ppu);
 }
 
+// A ball that went through a walker's legs is behind the walkers from then
+// on: it is drawn under them (as a ball lost on a tyre is).
+class BallBehindWalkers : public engine::Component {
+public:
+    void Update() override {
+        if (!ball_ || !ball_->isPassThroughPlayer || !sprite_ || sprite_->sortingOrder <= kBehindWalkers) return;
+        sprite_->sortingOrder = kBehindWalkers;
+    }
+    void OnCreate() override {
+        ball_ = GetComponent<FootballHandler>();
+        sprite_ = GetComponent<engine::SpriteRenderer>();
+    }
+
+private:
+    static constexpr int kBehindWalkers = 4;
+    FootballHandler* ball_ = nullptr;
+    engine::SpriteRenderer* sprite_ = nullptr;
+};
+
 engine::Template BallTemplate(float ppu) {
     // Painted at the full art size and shown at the ball's own size, so it
     // stays sharp; the collider matches the drawn disc.
@@ -59,6 +78,7 @@ engine::Template BallTemplate(float ppu) {
         collider->isTrigger = true;
         collider->radius = field::kBallRadius;
         ball->AddComponent<FootballHandler>();
+        ball->AddComponent<BallBehindWalkers>();  // after the handler: same frame as the nutmeg
         return ball;
     };
 }

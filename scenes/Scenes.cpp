@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "scenes/GameScene.h"
 
 void RegisterGameoverScene();  // scenes/GameoverScene.cpp
@@ -9,7 +10,14 @@ void RegisterTempFrontEnd();   // scenes/TempFrontEnd.cpp
 
 // The game's scenes go here, the first one being the scene the app starts
 // in. The app itself adds its engine test scene after these.
+void ApplyProjectSettings() {
+    engine::Time::targetFrameRate = 60;
+    engine::Time::fixedDeltaTime = 1.0f / 60;
+    engine::Time::fixedStepSnap = 0.25f;
+}
+
 void RegisterScenes() {
+    ApplyProjectSettings();
     engine::SceneManager::Register("Game", BuildGameScene);
     RegisterGameoverScene();
     RegisterTempFrontEnd();  // last: stand-ins only for scenes not registered yet

@@ -63,6 +63,10 @@ protected:
     // Release delays tried per street: the walk cycle is 10 to 12 frames
     // at 20 a second, so six frames of 1/60 s span two walk frames.
     static constexpr int kReleaseDelays = 7;
+    // Display frames each walk frame is shown for (20 a second at 60).
+    static constexpr int kFrameHold = 3;
+    // Kept inside the gap, for rounding in the planned swipe.
+    static constexpr float kAimMargin = 0.01f;
 
     bool TryKick(std::string& report);
     bool KickAfter(const nlohmann::json& a, const nlohmann::json& b, int probeGap, int delay, int scoreBefore,
@@ -86,9 +90,11 @@ protected:
         return -1;
     }
 
-    /// Aims at the walker seen in both probes: where its marker will be when
-    /// the ball reaches its depth line, released `releaseFrame` frames after
-    /// the second probe.
+    /// Aims at the walker seen in both probes: where the leg gap will be when
+    /// the ball reaches its depth line, released `releaseFrames` frames
+    /// after the second probe. The walk frame then is known to within one
+    /// (a frame shows for three display frames, at an unknown phase), so the
+    /// aim must sit in the gap of every frame it can be.
     static std::optional<Kick> Plan(const nlohmann::json& a, const nlohmann::json& b, int framesBetween,
                                     int releaseFrames) {
         const float dy = -swipeCanvasLength / pixelsPerUnit;
@@ -98,16 +104,28 @@ protected:
             if (w["isFadeOut"].get<bool>()) continue;
             for (const auto& w0 : a["values"]["kickTargets"]) {
                 if (w0["name"] != w["name"] || w0["isFadeOut"].get<bool>()) continue;
-                const float vx = (w["markerX"].get<float>() - w0["markerX"].get<float>()) / float(framesBetween);
+                const float vx = (w["x"].get<float>() - w0["x"].get<float>()) / float(framesBetween);
                 const float zHeight = w["zHeight"].get<float>();
                 const float t = CrossingT(dy, zHeight);
                 if (t < 0) continue;
                 // Ball update frames: the release frame makes the ball, its first step is the next frame.
                 const int frames = releaseFrames + int(std::lround(t / (frameTime * ballSpeed)));
-                const float marker = w["markerX"].get<float>() + vx * float(frames);
-                if (std::fabs(marker) > 1.6f || std::fabs(vx) < 1e-5f) continue;
-                const float dMid = 0.5f * (w["xMin"].get<float>() + w["xMax"].get<float>());
-                const float ballX = marker - dMid;
+                const float x = w["x"].get<float>() + vx * float(frames);
+                if (std::fabs(x) > 1.6f || std::fabs(vx) < 1e-5f) continue;
+                const auto& windows = w["frames"];
+                const int count = int(windows.size());
+                if (count == 0) continue;
+                // The ball's test sees the frame shown by the end of the frame before.
+                float lo = -1e9f, hi = 1e9f;
+                for (int phase = 0; phase < kFrameHold; ++phase) {
+                    const int shown = (w["frame"].get<int>() + (frames - 1 + phase) / kFrameHold) % count;
+                    const auto& f = windows[std::size_t(shown)];
+                    const float marker = x + f["markerOffset"].get<float>();
+                    lo = std::max(lo, marker - f["xMax"].get<float>() + kAimMargin);
+                    hi = std::min(hi, marker - f["xMin"].get<float>() - kAimMargin);
+                }
+                if (lo > hi) continue;  // closed, or no aim fits every frame it can be
+                const float ballX = 0.5f * (lo + hi);
                 const float dx = (0 - ballX) / t;  // x = x0 - dx t, launcher at x0 = 0
                 // The lowest walker: nothing else in the ball's way first.
                 if (zHeight < bestZ) {

@@ -1,7 +1,9 @@
 // What the player sees decides the outcome: test balls of the game ball's
 // size and curve are fired across a walker frozen in each walk frame (and
-// under a vehicle), and each shot's outcome from the physics contacts and the
-// nutmeg rule is compared with what the drawn pixels show.
+// under a vehicle), with the game's physics step of one per drawn frame, and
+// each shot's outcome from the physics contacts and the nutmeg rule is
+// compared with what the drawn pixels show at the positions the ball is
+// drawn at.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +30,7 @@
 #include "field/PlayerManager.h"
 #include "field/Tyre.h"
 #include "scenes/GameField.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -40,14 +43,17 @@ constexpr float kKickY = -3.6f;
 constexpr float kBallSpeed = field::kBallSpeed;  // the launcher's PlayerSpeed
 constexpr float kBallRadius = field::kBallRadius;
 // Share of the decided shots (outside the anti-aliasing margin) on which the
-// game and the pictures agree, per walker and per vehicle. Reached today:
-// walkers 92.2..94.8%, vehicles 93.7..97.0%. What is left is the ball's
-// ~0.22-unit step per frame against a V-shaped leg gap about 0.5 units tall
-// (the ball is tested somewhere within a step past the line), and one
-// window per walker for all of its walk frames: a ball in the window is let
-// through closed legs unless a physics step met them first.
-constexpr double kMinWalkerAgreement = 0.92;
-constexpr double kMinVehicleAgreement = 0.93;
+// game and the pictures agree: over all frames of a walker (or a vehicle),
+// and in every single walk frame. Reached today: walkers 98.3..100%, every
+// frame 100% but for four, and of those two below 98%: runners' frames with
+// the back foot just off the ground, where a weak kick's slightly smaller
+// ball passes under the foot that a firm kick's ball has beside it (83% and
+// 87%); vehicles 98.6..100%. What is left is the ball's size changing with the kick's
+// strength (the windows are made for a firm kick's ball) and a wheel seen
+// between two drawn positions.
+constexpr double kMinWalkerAgreement = 0.98;
+constexpr double kMinFrameAgreement = 0.8;
+constexpr double kMinVehicleAgreement = 0.98;
 // Swipe lengths fired: weak, typical and firm, so the ball crosses the lines
 // at different points of its frame step.
 constexpr float kSwipes[] = {1.5f, 1.9f, 2.3f, 2.7f, 3.1f, 3.5f, 3.9f, 4.3f};
@@ -149,6 +155,7 @@ protected:
     void SetUp() override {
         engine::Engine::Reset(true);
         engine::Physics2D::Install();
+        ApplyProjectSettings();  // one physics step per drawn frame, as in the game
         engine::SceneManager::Register("Sweep", [] {
             auto* cam = GameObject::Create("Main Camera");
             cam->tag = "MainCamera";
@@ -203,12 +210,16 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
     const float scale = field::WalkerScale(index);
     obj->transform.SetPosition({0.3f, obj->transform.position().y, 0});
     const Vec3 at = obj->transform.position();
-    const float markerX = obj->transform.GetChild(2)->position().x;
     const std::string who = "walker" + std::to_string(index);
     std::vector<int> nutmegsPerFrame(look.walkFrames.size(), 0);
+    std::vector<Tally> perFrame(look.walkFrames.size());
 
+    const float reach = art::kBetweenLegsReach * scale;
+    int openFrames = 0;
     for (int frame = 0; frame < int(look.walkFrames.size()); ++frame) {
-        w->SetColliderForSprite(frame);
+        w->SetColliderForSprite(frame);  // the outline, the marker and the window of this frame
+        const float markerX = obj->transform.GetChild(2)->position().x;
+        openFrames += w->xMax > w->xMin;
         auto opaque = [&](Vec2 p) {
             return art::FrameOpaqueAt(look, frame, {(p.x - at.x) / scale, (p.y - at.y) / scale});
         };
@@ -235,43 +246,59 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
                 Fly(b);
                 if (b->contactAfter >= 0 && sim != Outcome::Nutmeg) sim = Outcome::Hit;
 
-                // What the pictures show, frame by frame.
+                // What the pictures show, frame by frame: in front of the
+                // walker's depth line any drawn touch is a hit; the ball
+                // passes that depth between two drawn positions, and where
+                // it does (at the line) decides: clear with a leg on either
+                // side is through the legs, touching is a hit, clear beside
+                // the walker goes on (drawn over it from then on).
                 Outcome seen = Outcome::None;
-                bool lineSeen = false;
-                for (const auto& d : b->drawn) {
+                for (std::size_t j = 0; j < b->drawn.size(); ++j) {
+                    const auto& d = b->drawn[j];
+                    if (d.p.z >= w->zHeight && j > 0 && b->drawn[j - 1].p.z < w->zHeight) {
+                        const auto& e = b->drawn[j - 1];
+                        const float k = (w->zHeight - e.p.z) / (d.p.z - e.p.z);
+                        const Vec2 c{e.p.x + (d.p.x - e.p.x) * k, e.p.y + (d.p.y - e.p.y) * k};
+                        const float r = e.r + (d.r - e.r) * k;
+                        const int touch = Touch(c, r, opaque);
+                        if (touch < 0) { seen = Outcome::Ambiguous; break; }
+                        // Between the legs: the walker drawn right above
+                        // it, and beside it on both sides at its height.
+                        bool under = false, left = false, right = false;
+                        for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) under = opaque({c.x, c.y + dy});
+                        for (float dx = r; dx < 0.9f; dx += 0.5f / kPpu) {
+                            for (float dy = -r; dy <= r; dy += 2.0f / kPpu) {
+                                if (!left && opaque({c.x - dx, c.y + dy})) left = true;
+                                if (!right && opaque({c.x + dx, c.y + dy})) right = true;
+                            }
+                        }
+                        if (touch == 0 && under && left && right) { seen = Outcome::Nutmeg; break; }
+                    }
                     const int touch = Touch(d.p.xy(), d.r, opaque);
                     if (touch < 0) { seen = Outcome::Ambiguous; break; }
                     if (touch == 1) { seen = Outcome::Hit; break; }
-                    if (!lineSeen && d.p.z >= w->zHeight) {
-                        lineSeen = true;
-                        // Between the legs: drawn legs on both sides at the ball's height.
-                        bool left = false, right = false;
-                        for (float dx = d.r; dx < 0.5f; dx += 0.5f / kPpu) {
-                            for (float dy = -d.r; dy <= d.r; dy += 2.0f / kPpu) {
-                                if (!left && opaque({d.p.x - dx, d.p.y + dy})) left = true;
-                                if (!right && opaque({d.p.x + dx, d.p.y + dy})) right = true;
-                            }
-                        }
-                        if (left && right) { seen = Outcome::Nutmeg; break; }
-                    }
                     if (d.p.y > 3.5f) break;
                 }
                 engine::GameObject::Destroy(ballObj);
                 engine::Engine::Frame(0);
                 if (sim == Outcome::Nutmeg) ++nutmegsPerFrame[std::size_t(frame)];
                 Record(t, seen, sim, Shot(who.c_str(), frame, a, u));
+                Record(perFrame[std::size_t(frame)], seen, sim, {});
             }
         }
     }
     Print(who.c_str(), t);
-    std::printf("  window d in [%+.3f, %+.3f], depth line %.3f above the feet; nutmegs per frame:", w->xMin, w->xMax,
-                w->zHeight - at.y);
-    for (int n : nutmegsPerFrame) std::printf(" %d", n);
+    std::printf("  depth line %.3f above the feet; open frames %d; nutmegs and agreement per frame:", w->zHeight - at.y,
+                openFrames);
+    for (std::size_t f = 0; f < perFrame.size(); ++f)
+        std::printf(" %d/%.0f%%", nutmegsPerFrame[f], 100 * perFrame[f].Rate());
     std::printf("\n");
+    for (std::size_t f = 0; f < perFrame.size(); ++f)
+        EXPECT_GE(perFrame[f].Rate(), kMinFrameAgreement) << who << " frame " << f;
     EXPECT_GE(t.Rate(), kMinWalkerAgreement) << who;
     // Nutmegs must be within reach: several aims score in the open frames.
     EXPECT_GE(t.nutmegs, 4 * int(std::size(kSwipes))) << who << " can hardly be nutmegged";
-    EXPECT_GE(w->xMax - w->xMin, 0.07f) << who << "'s window leaves no room to aim";
+    EXPECT_GE(openFrames, int(look.walkFrames.size()) / 2) << who << "'s legs are hardly ever open";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWalker, SweepTest, ::testing::Range(0, 8));

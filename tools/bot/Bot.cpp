@@ -524,10 +524,21 @@ std::optional<PlannedKick> Bot::Plan() {
             if (!(jt == firstCrossing || (jt == firstCrossing + 1 && crossedFirst == 1))) continue;
             const long mt = firstBallFrame + jt - 1;
             const float tt = float(jt) * dt * speed;
-            const float marker = target.markerX + target.vx * movedSeconds(mt);
+            // The ball's test in frame mt sees the leg gap of the frame shown
+            // at the end of frame mt - 1.
+            float wMin = target.w->xMin, wMax = target.w->xMax, markerNow = target.markerX;
+            const int shownThen = shownAt(target, mt - 1);
+            if (!target.w->frameWindows.empty()) {
+                if (shownThen < 0 || shownThen >= int(target.w->frameWindows.size())) continue;
+                const PlayerManager::FrameWindow& fw = target.w->frameWindows[std::size_t(shownThen)];
+                wMin = fw.xMin;
+                wMax = fw.xMax;
+                markerNow = target.w->transform()->LocalToWorld().Apply({fw.markerX, 0, 0}).x;
+            }
+            const float marker = markerNow + target.vx * movedSeconds(mt);
             if (std::fabs(marker - camX) > halfWidth - 0.3f) continue;
-            const float dMid = 0.5f * (target.w->xMin + target.w->xMax);
-            if (target.w->xMax - target.w->xMin < 2 * options_.windowMargin) continue;
+            const float dMid = 0.5f * (wMin + wMax);
+            if (wMax - wMin < 2 * options_.windowMargin) continue;
             const float ballX = marker - dMid;
             const float dx = (origin.x - ballX) / tt;
             if (std::fabs(dx) > height * 1.5f) continue;

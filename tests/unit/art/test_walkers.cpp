@@ -59,7 +59,7 @@ TEST_P(WalkerTest, FramesAndImagesAreConsistent) {
     EXPECT_GE(w.walkFrames.size(), 8u);
     EXPECT_GE(w.stumbleFrames.size(), 4u);
     ASSERT_EQ(w.outlines.size(), w.walkFrames.size());
-    ASSERT_EQ(w.gapOpen.size(), w.walkFrames.size());
+    ASSERT_EQ(w.frameWindows.size(), w.walkFrames.size());
     EXPECT_FALSE(w.description.empty());
     EXPECT_FLOAT_EQ(w.pixelsPerUnit, kPpu);
     const engine::Image& f0 = w.walkFrames[0];
@@ -138,69 +138,48 @@ TEST_P(WalkerTest, OutlineAgreesWithDrawnPixels) {
     }
 }
 
-TEST_P(WalkerTest, OpenFramesShowAGapAtTheFeetWithTheMarkerInIt) {
+// The legs stand open for most of the cycle and close as they pass; an open
+// frame's gap is drawn empty at its centre.
+TEST_P(WalkerTest, LegsOpenForMostOfTheCycleAndCloseAsTheyPass) {
     const WalkerArt& w = Walker(GetParam());
     int open = 0;
     for (std::size_t f = 0; f < w.outlines.size(); ++f) {
-        if (!w.gapOpen[f]) continue;
+        const art::FrameWindow& g = w.frameWindows[f];
+        if (g.halfWidth < 0) continue;
         ++open;
-        SCOPED_TRACE("frame " + std::to_string(f));
-        float gap = art::GapWidthAt(w.outlines[f], w.nutmegMarker.x, 0.12f);
-        EXPECT_GT(gap, 0.4f);
-        // A lifted back foot opens the ground behind; higher up both legs
-        // bound the gap.
-        EXPECT_LT(art::GapWidthAt(w.outlines[f], w.nutmegMarker.x, 0.3f), 2.0f) << "bounded by both legs";
-        for (float y : {0.0f, 0.06f, 0.12f})
-            EXPECT_FALSE(art::FrameOpaqueAt(w, int(f), {w.nutmegMarker.x, y})) << "marker lies in the drawn gap";
+        for (float y : {0.0f, w.depthLine, w.depthLine + w.designBallRadius})
+            EXPECT_FALSE(art::FrameOpaqueAt(w, int(f), {g.centreX, y})) << "frame " << f << ": gap drawn empty";
     }
     EXPECT_GE(open * 2, int(w.outlines.size())) << "legs are open for at least half of the cycle";
+    EXPECT_LT(open, int(w.outlines.size())) << "the legs pass each other somewhere in the cycle";
 }
 
-// A ball whose centre reaches the depth line inside the window has touched
-// nothing on the way there in an open frame: with a rising circle of the
-// design size, checked against the outline and against the drawn pixels.
-TEST_P(WalkerTest, BallInsideTheWindowClearsTheOpenLegs) {
+// A ball of the design size that reaches the depth line inside a frame's gap
+// has touched nothing on the way, by the outline and by the drawn pixels;
+// just past either end of the gap it meets a leg.
+TEST_P(WalkerTest, BallInTheGapClearsTheLegsAndAtItsEndsMeetsThem) {
     const WalkerArt& w = Walker(GetParam());
-    ASSERT_GE(w.xMax, w.xMin);
-    EXPECT_FLOAT_EQ(w.xMin, -w.xMax) << "symmetric, so walking left is the same window";
-    EXPECT_GE(w.xMax - w.xMin, 0.08f);
-    EXPECT_GE(w.designBallRadius, 0.18f);
+    const float r = w.designBallRadius;
+    EXPECT_GT(w.depthLine, 0.0f);
     for (std::size_t f = 0; f < w.outlines.size(); ++f) {
-        if (!w.gapOpen[f]) continue;
-        for (float d = w.xMin; d <= w.xMax + 1e-6f; d += (w.xMax - w.xMin) / 8) {
-            float bx = w.nutmegMarker.x - d;
+        const art::FrameWindow& g = w.frameWindows[f];
+        if (g.halfWidth < 0) continue;
+        for (float d = -g.halfWidth; d <= g.halfWidth + 1e-6f; d += std::max(g.halfWidth / 4, 1e-3f)) {
+            const float bx = g.centreX + d;
             SCOPED_TRACE("frame " + std::to_string(f) + " d " + std::to_string(d));
-            EXPECT_TRUE(art::BallClearsOutline(w.outlines[f], bx, w.zHeightOffset, w.designBallRadius));
-            // The drawn pixels agree: no opaque pixel under the rising ball.
+            EXPECT_TRUE(art::BallClearsOutline(w.outlines[f], bx, w.depthLine, r));
             int hits = 0;
-            for (float y = w.zHeightOffset - 0.6f; y <= w.zHeightOffset; y += 0.5f / kPpu)
-                for (float a = 0; a < 6.2832f; a += 0.2f) {
-                    Vec2 p{bx + std::cos(a) * w.designBallRadius, y + std::sin(a) * w.designBallRadius};
-                    hits += art::FrameOpaqueAt(w, int(f), p);
-                }
+            for (float y = w.depthLine - 0.6f; y <= w.depthLine; y += 0.5f / kPpu)
+                for (float a = 0; a < 6.2832f; a += 0.2f)
+                    hits += art::FrameOpaqueAt(w, int(f), {bx + std::cos(a) * r, y + std::sin(a) * r});
             EXPECT_EQ(hits, 0);
         }
-    }
-}
-
-// The same ball a little outside the window does touch the legs in some
-// frame: the window is not drawn smaller than the real gap by accident,
-// and a ball right at a leg is a hit.
-TEST_P(WalkerTest, BallAtALegTouchesTheOutline) {
-    const WalkerArt& w = Walker(GetParam());
-    for (std::size_t f = 0; f < w.outlines.size(); ++f) {
-        if (!w.gapOpen[f]) continue;
-        float gap = art::GapWidthAt(w.outlines[f], w.nutmegMarker.x, 0.3f);
-        ASSERT_LT(gap, 2.0f);
-        // Ball centred on the far side of the gap's edge: inside a foot.
-        bool touched = false;
-        for (float x = w.nutmegMarker.x; x < w.nutmegMarker.x + 1.0f; x += 0.01f)
-            if (!art::BallClearsOutline(w.outlines[f], x, w.zHeightOffset, w.designBallRadius)) {
-                touched = true;
-                EXPECT_LE(x - w.nutmegMarker.x, gap) << "frame " << f;
-                break;
-            }
-        EXPECT_TRUE(touched) << "frame " << f;
+        // The gap keeps a hair's clearance beyond the ball; a step past its
+        // end that ball meets a leg (perhaps only a toe).
+        for (float side : {-1.0f, 1.0f})
+            EXPECT_FALSE(
+                art::BallClearsOutline(w.outlines[f], g.centreX + side * (g.halfWidth + 0.003f), w.depthLine, r + 0.005f))
+                << "frame " << f << " side " << side;
     }
 }
 
@@ -209,8 +188,10 @@ TEST_P(WalkerTest, OutlineDoesNotDependOnScreenResolution) {
     const WalkerArt& w = Walker(GetParam());
     ASSERT_EQ(big.outlines.size(), w.outlines.size());
     for (std::size_t f = 0; f < w.outlines.size(); ++f) EXPECT_EQ(big.outlines[f], w.outlines[f]);
-    EXPECT_EQ(big.xMax, w.xMax);
-    EXPECT_EQ(big.zHeightOffset, w.zHeightOffset);
+    for (std::size_t f = 0; f < w.frameWindows.size(); ++f) {
+        EXPECT_EQ(big.frameWindows[f].centreX, w.frameWindows[f].centreX);
+        EXPECT_EQ(big.frameWindows[f].halfWidth, w.frameWindows[f].halfWidth);
+    }
     EXPECT_NEAR(big.walkFrames[0].height / 200.0f, w.walkFrames[0].height / kPpu, 0.02f);
 }
 
@@ -223,10 +204,7 @@ TEST(Walkers, EightDistinctPeopleSlowThenFast) {
     // Runners take the longer stride: their widest gap beats every walker's.
     auto widest = [](const WalkerArt& w) {
         float best = 0;
-        for (const auto& poly : w.outlines) {
-            float g = art::GapWidthAt(poly, w.nutmegMarker.x, 0.12f);
-            if (g < 2) best = std::fmax(best, g);
-        }
+        for (const art::FrameWindow& g : w.frameWindows) best = std::fmax(best, g.halfWidth);
         return best / w.height;
     };
     float slowMax = 0, fastMin = 1e9f;
