@@ -229,6 +229,12 @@ struct PhysicsAccess {
                 if (MakePolygon(std::move(pts), piece.p)) out.push_back(piece);
             }
         }
+        // Box2D pads polygons with a skin (b2_polygonRadius) for its solver;
+        // a trigger only reports overlaps, so it takes the outline exactly
+        // as given, as drawn.
+        if (col->isTrigger)
+            for (Piece& piece : out)
+                if (!piece.circle) piece.p.m_radius = 0;
         return out;
     }
 

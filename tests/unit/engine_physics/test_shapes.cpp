@@ -122,6 +122,26 @@ INSTANTIATE_TEST_SUITE_P(Physics, OutlineContactTest,
                                            GapCase{"LegsHip", kLegs, {0, 1.5f}, 0.1f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A trigger outline is exactly where its points are: a ball a few
+// thousandths away stays clear (no padding skin around the polygon) and one
+// as far inside touches.
+TEST_F(PhysicsTest, TriggerOutlineTouchesExactlyAtItsEdge) {
+    for (float gap : {0.004f, -0.004f}) {
+        auto* walker = GameObject::Create("walker");
+        walker->AddComponent<Rigidbody2D>()->bodyType = Rigidbody2D::BodyType::Kinematic;
+        walker->AddComponent<PolygonCollider2D>()->SetPoints({{-0.5f, 0}, {0.5f, 0}, {0.5f, 1}, {-0.5f, 1}});
+        walker->AddComponent<HitRecorder>();
+        GameObject* ball = Ball("ball", {0, 10}, 0.2f);
+        Step();
+        Place(ball, {0.7f + gap, 0.5f});
+        Step();
+        EXPECT_EQ(Hits(walker).size(), gap < 0 ? 1u : 0u) << "gap " << gap;
+        GameObject::Destroy(walker);
+        GameObject::Destroy(ball);
+        Step();
+    }
+}
+
 TEST_F(PhysicsTest, BallPassesThroughTheGapBetweenTheLegsUntouched) {
     auto* walker = GameObject::Create("walker");
     walker->AddComponent<Rigidbody2D>()->bodyType = Rigidbody2D::BodyType::Kinematic;
