@@ -920,10 +920,10 @@ bool OutlineCrossesColumn(const std::vector<Vec2>& outline, float x, float y0, f
 }
 
 // Per frame: the widest run of ball centres (local x) at which a ball of
-// `ballRadius` rising straight up to `zOffset` stays clear with the walker
-// drawn above it (under the body), ended on both sides by the walker at the
-// ball's height (a leg or a foot, not the air beside a raised foot): the leg
-// gap. An empty run (b < a) when there is none.
+// `ballRadius` rising straight up to `zOffset` stays clear, not right under
+// a lifted foot, with the walker drawn above it (under the body), ended on
+// both sides by the walker at about the ball's height (a leg or a foot, not
+// the air beside a raised foot): the leg gap. An empty run (b < a) when there is none.
 std::vector<std::pair<float, float>> GapRuns(const std::vector<std::vector<Vec2>>& outlines, float ballRadius,
                                              float zOffset) {
     const float step = 0.0025f, span = 0.8f;
@@ -933,7 +933,8 @@ std::vector<std::pair<float, float>> GapRuns(const std::vector<std::vector<Vec2>
         std::vector<char> clear(n), under(n);
         for (int i = 0; i < n; ++i) {
             const float x = -span + i * step;
-            clear[i] = BallClearsOutline(outline, x, zOffset, ballRadius);
+            clear[i] = BallClearsOutline(outline, x, zOffset, ballRadius) &&
+                       !OutlineCrossesColumn(outline, x, zOffset, zOffset + ballRadius + kLiftedFootSlack);
             under[i] = OutlineCrossesColumn(outline, x, zOffset, zOffset + kBetweenLegsReach);
         }
         std::pair<float, float> bestRun{0, -1};

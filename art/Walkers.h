@@ -11,6 +11,11 @@ namespace art {
 /// the legs when the walker is drawn directly above it within this height
 /// (local units): under the body, not beside the walker.
 inline constexpr float kBetweenLegsReach = 0.6f;
+/// A foot off the ground this little above the ball (local units) still
+/// reads as beside it when it is to one side, and as over it when the ball
+/// is right under it: a ball passing under a lifted foot is not between the
+/// legs.
+inline constexpr float kLiftedFootSlack = 0.06f;
 
 /// The leg gap of one walk frame: where a ball's centre can pass.
 struct FrameWindow {

@@ -6,6 +6,7 @@
 // drawn at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -44,16 +45,13 @@ constexpr float kBallSpeed = field::kBallSpeed;  // the launcher's PlayerSpeed
 constexpr float kBallRadius = field::kBallRadius;
 // Share of the decided shots (outside the anti-aliasing margin) on which the
 // game and the pictures agree: over all frames of a walker (or a vehicle),
-// and in every single walk frame. Reached today: walkers 98.3..100%, every
-// frame 100% but for four, and of those two below 98%: runners' frames with
-// the back foot just off the ground, where a weak kick's slightly smaller
-// ball passes under the foot that a firm kick's ball has beside it (83% and
-// 87%); vehicles 98.6..100%. What is left is the ball's size changing with the kick's
-// strength (the windows are made for a firm kick's ball) and a wheel seen
-// between two drawn positions.
-constexpr double kMinWalkerAgreement = 0.98;
-constexpr double kMinFrameAgreement = 0.8;
-constexpr double kMinVehicleAgreement = 0.98;
+// and in every single walk frame. Reached today: walkers 99.9..100%, every
+// walk frame 99..100%; vehicles 99.6..100%. What is left is the ball's size
+// changing with the kick's strength: the windows are made for a firm kick's
+// ball, and a weak kick's slightly smaller ball also fits a hair beyond them.
+constexpr double kMinWalkerAgreement = 0.995;
+constexpr double kMinFrameAgreement = 0.98;
+constexpr double kMinVehicleAgreement = 0.99;
 // Swipe lengths fired: weak, typical and firm, so the ball crosses the lines
 // at different points of its frame step.
 constexpr float kSwipes[] = {1.5f, 1.9f, 2.3f, 2.7f, 3.1f, 3.5f, 3.9f, 4.3f};
@@ -82,8 +80,8 @@ public:
         float r;
     };
     std::vector<Drawn> drawn;
-    int contactAfter = -1;  // index of the drawn position the contact saw
-    GameObject* touched = nullptr;
+    int contactAfter = -1;  // index of the drawn position the first contacts saw
+    std::vector<GameObject*> touched;  // everything met at that position
     std::function<bool(const Drawn&)> decide;  // true: stop (nutmeg decided)
     bool stopped = false;
 
@@ -100,9 +98,10 @@ public:
         if (decide && decide(drawn.back())) stopped = true;
     }
     void OnTriggerEnter(engine::Collider2D& other) override {
-        if (contactAfter >= 0 || stopped) return;
-        contactAfter = int(drawn.size()) - 1;
-        touched = other.gameObject();
+        const int at = int(drawn.size()) - 1;
+        if (contactAfter >= 0 ? at != contactAfter : stopped) return;
+        contactAfter = at;
+        touched.push_back(other.gameObject());
         stopped = true;
     }
 };
@@ -262,17 +261,22 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
                         const float r = e.r + (d.r - e.r) * k;
                         const int touch = Touch(c, r, opaque);
                         if (touch < 0) { seen = Outcome::Ambiguous; break; }
-                        // Between the legs: the walker drawn right above
-                        // it, and beside it on both sides at its height.
-                        bool under = false, left = false, right = false;
-                        for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) under = opaque({c.x, c.y + dy});
+                        // Between the legs: the walker drawn above it (not
+                        // a foot just over it), and beside it on both sides
+                        // at about its height.
+                        const float slack = art::kLiftedFootSlack * scale;
+                        bool under = false, lifted = false, left = false, right = false;
+                        for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) {
+                            under = opaque({c.x, c.y + dy});
+                            lifted = under && dy <= r + slack;  // right under a foot just off the ground
+                        }
                         for (float dx = r; dx < 0.9f; dx += 0.5f / kPpu) {
-                            for (float dy = -r; dy <= r; dy += 2.0f / kPpu) {
+                            for (float dy = -r; dy <= r + slack; dy += 2.0f / kPpu) {
                                 if (!left && opaque({c.x - dx, c.y + dy})) left = true;
                                 if (!right && opaque({c.x + dx, c.y + dy})) right = true;
                             }
                         }
-                        if (touch == 0 && under && left && right) { seen = Outcome::Nutmeg; break; }
+                        if (touch == 0 && under && !lifted && left && right) { seen = Outcome::Nutmeg; break; }
                     }
                     const int touch = Touch(d.p.xy(), d.r, opaque);
                     if (touch < 0) { seen = Outcome::Ambiguous; break; }
@@ -353,9 +357,12 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
             b->direction = {0, -a};
             engine::Engine::Frame(1.0f / 60);
             Fly(b);
+            // A wheel met at the same step as the body wins: its tyre
+            // deflects the ball whatever the body decides.
             Outcome sim = Outcome::None;
-            if (b->touched && b->touched->GetComponent<Tyre>()) sim = Outcome::Tyre;
-            else if (b->touched == obj) {
+            for (GameObject* o : b->touched)
+                if (o->GetComponent<Tyre>()) sim = Outcome::Tyre;
+            if (sim == Outcome::None && std::find(b->touched.begin(), b->touched.end(), obj) != b->touched.end()) {
                 const float d = at.x - b->drawn[std::size_t(b->contactAfter)].p.x;
                 if (car->xMin < d && d < car->xMax) sim = Outcome::Nutmeg;
             }
