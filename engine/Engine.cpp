@@ -54,12 +54,14 @@ void Frame(float unscaledDelta) {
         const double step = Time::fixedDeltaTime;
         const double snap = std::clamp(double(Time::fixedStepSnap), 0.0, 0.5) * step;
         int steps = 0;
-        if (snap > 0 && scaled > 0 && std::abs(double(scaled) - step) <= snap) {
+        if (scaled <= 0) {
+            // A stopped clock takes no step, whatever is left over.
+        } else if (snap > 0 && std::abs(double(scaled) - step) <= snap) {
             if (gAccumulator > 0) {  // else behind by a whole step: this frame skips it
                 steps = 1;
                 gAccumulator -= step;
             }
-            while (gAccumulator >= step) {
+            while (gAccumulator + 1e-9 >= step) {
                 ++steps;
                 gAccumulator -= step;
             }

@@ -35,7 +35,12 @@ public:
     };
     /// Optional, one per walk frame: when set, the marker and the window
     /// follow the frame on show together with its outline, so that the ball
-    /// is judged against the legs the player sees.
+    /// is judged against the legs the player sees. The ball's test in a frame
+    /// sees the walk frame shown by the end of the frame before (the walk
+    /// cycle's call comes after the ball's update). Windows are symmetric
+    /// about the marker (xMin = -xMax), so a walker mirrored to walk left
+    /// keeps them; during a stumble the window of the frame hit stays, like
+    /// its outline.
     std::vector<FrameWindow> frameWindows;
     /// Frames per second of the walk cycle.
     float FPS = 20;

@@ -76,7 +76,7 @@ const WalkerWindows& WindowsFor(int index, const art::WalkerArt& look) {
     const float r = BallRadiusAt(laneY + look.depthLine * scale) / scale + kLegClearance;
     WalkerWindows w;
     w.zOffset = look.depthLine;
-    float lastMarker = 0;  // a closed frame keeps the marker where the gap was
+    float lastMarker = 0;  // a closed frame keeps the marker where the last gap was (0 before any)
     for (const art::FrameWindow& g : art::ComputeFrameWindows(look.outlines, r, look.depthLine)) {
         PlayerManager::FrameWindow f;
         if (g.halfWidth >= 0) {
@@ -163,8 +163,9 @@ GameObject* BuildBackground(float ppu) {
 }
 
 GameObject* BuildWalker(int index, float ppu) {
+    index = std::clamp(index, 0, 7);  // eight walkers: art, settings and windows of the same one
     const art::WalkerArt& look = WalkerArtFor(index, ppu);
-    const WalkerSetting& setting = kWalkers[std::clamp(index, 0, 7)];
+    const WalkerSetting& setting = kWalkers[index];
     const float laneY = kWalkerLanes[setting.lane];
     const float scale = WalkerScale(index);
     const std::string name = "walker" + std::to_string(index);
@@ -202,7 +203,7 @@ GameObject* BuildWalker(int index, float ppu) {
     auto* walker = obj->AddComponent<PlayerManager>();
     walker->index = index;
     // The ball's depth equals its height, so the depth line is a height.
-    const WalkerWindows& windows = WindowsFor(std::clamp(index, 0, 7), look);
+    const WalkerWindows& windows = WindowsFor(index, look);
     walker->zHeight = laneY + windows.zOffset * scale;
     walker->frameWindows = windows.frames;
     walker->xMin = windows.frames.front().xMin;

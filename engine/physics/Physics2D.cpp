@@ -189,7 +189,7 @@ struct PhysicsAccess {
     };
 
     static std::vector<float> ShapeKey(Collider2D* col) {
-        std::vector<float> key{col->offset.x, col->offset.y};
+        std::vector<float> key{col->offset.x, col->offset.y, col->isTrigger ? 1.0f : 0.0f};  // triggers have no skin
         if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) key.push_back(circle->radius);
         else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) key.insert(key.end(), {box->size.x, box->size.y});
         return key;  // polygon outlines are compared separately

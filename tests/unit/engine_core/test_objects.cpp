@@ -284,10 +284,26 @@ TEST_F(EngineTest, SnappedFixedStepTakesOneStepPerJitteryFrame) {
         }
         EXPECT_NEAR(total, 70, 2) << "snap " << snap;
     }
-    // A long frame still catches up.
-    r->fixedSteps = 0;
-    Engine::Frame(0.05f);
-    EXPECT_EQ(r->fixedSteps, 3);
+}
+
+// From a fresh clock: a frame at the snap limit takes one step and carries
+// the rest, a long frame catches up, and a stopped clock takes none.
+TEST_F(EngineTest, SnappedFixedStepAtItsLimitsAndWhilePaused) {
+    auto* r = Make("r");
+    Time::fixedDeltaTime = 1.0f / 64;  // binary-exact sums
+    Time::fixedStepSnap = 0.25f;
+    struct Case {
+        float frame;
+        float timeScale;
+        int steps;
+    };
+    for (Case c : {Case{1.25f / 64, 1, 1}, Case{0.75f / 64, 1, 1}, Case{3.0f / 64, 1, 3}, Case{1.0f / 64, 0, 0},
+                   Case{1.0f / 64, 1, 1}}) {
+        Time::timeScale = c.timeScale;
+        r->fixedSteps = 0;
+        Engine::Frame(c.frame);
+        EXPECT_EQ(r->fixedSteps, c.steps) << "frame " << c.frame * 64 << "/64 at time scale " << c.timeScale;
+    }
 }
 
 // --- Scenes ---

@@ -144,32 +144,40 @@ TEST_F(FlightTest, NutmegScoresReportsAndFadesTheWalker) {
 
 // With a window per walk frame, the frame on show decides: its marker and
 // window (mirrored with the walker), and none at all while the legs are closed.
-TEST_F(FlightTest, LegGapOfTheFrameOnShowDecides) {
-    struct Case {
-        int frame;
-        bool facingLeft;
-        float aim;  // ball x relative to the walker's feet
-        bool nutmeg;
-    };
-    for (Case c : {Case{0, false, 0.2f, true}, Case{0, false, -0.2f, false}, Case{0, true, -0.2f, true},
-                   Case{0, true, 0.2f, false}, Case{1, false, 0.2f, false}, Case{2, false, 0.0f, true}}) {
-        SCOPED_TRACE("frame " + std::to_string(c.frame) + (c.facingLeft ? " left" : " right") + " aim " +
-                     std::to_string(c.aim));
-        PlayerManager* w = nullptr;
-        Load([&w] { w = AddWalker("walker", 0.0f, 1.1f, 0, 0); });
-        w->frameWindows = {{0.2f, -0.1f, 0.1f}, {0.2f, 1, -1}, {0.0f, -0.05f, 0.05f}};
-        if (c.facingLeft) w->transform()->localEulerAngles = {0, 180, 0};
-        w->SetColliderForSprite(c.frame);
-        EXPECT_FLOAT_EQ(w->transform()->GetChild(2)->localPosition.x, w->frameWindows[std::size_t(c.frame)].markerX);
-        EXPECT_FLOAT_EQ(w->xMin, w->frameWindows[std::size_t(c.frame)].xMin);
-        spawner->transform()->localPosition.x = c.aim;
-        FootballHandler* b = Kick({0, -3, 0});
-        engine::Engine::RunFor(1.0f);
-        EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
-        TearDown();
-        SetUp();
-    }
+struct LegGapCase {
+    const char* name;
+    int frame;
+    bool facingLeft;
+    float aim;  // ball x relative to the walker's feet
+    bool nutmeg;
+};
+
+class LegGapTest : public FlightTest, public ::testing::WithParamInterface<LegGapCase> {};
+
+TEST_P(LegGapTest, TheFrameOnShowDecides) {
+    const LegGapCase& c = GetParam();
+    PlayerManager* w = nullptr;
+    Load([&w] { w = AddWalker("walker", 0.0f, 1.1f, 0, 0); });
+    w->frameWindows = {{0.2f, -0.1f, 0.1f}, {0.2f, 1, -1}, {0.0f, -0.05f, 0.05f}};
+    if (c.facingLeft) w->transform()->localEulerAngles = {0, 180, 0};
+    w->SetColliderForSprite(c.frame);
+    EXPECT_FLOAT_EQ(w->transform()->GetChild(2)->localPosition.x, w->frameWindows[std::size_t(c.frame)].markerX);
+    EXPECT_FLOAT_EQ(w->xMin, w->frameWindows[std::size_t(c.frame)].xMin);
+    EXPECT_FLOAT_EQ(w->xMax, w->frameWindows[std::size_t(c.frame)].xMax);
+    spawner->transform()->localPosition.x = c.aim;
+    FootballHandler* b = Kick({0, -3, 0});
+    engine::Engine::RunFor(1.0f);
+    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flight, LegGapTest,
+                         ::testing::Values(LegGapCase{"OpenGap", 0, false, 0.2f, true},
+                                           LegGapCase{"BesideTheGap", 0, false, -0.2f, false},
+                                           LegGapCase{"MirroredGap", 0, true, -0.2f, true},
+                                           LegGapCase{"MirroredBeside", 0, true, 0.2f, false},
+                                           LegGapCase{"ClosedLegs", 1, false, 0.2f, false},
+                                           LegGapCase{"OtherFramesGap", 2, false, 0.0f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FlightTest, WalkerThatCameOnAfterTheKickIsNotTested) {
     PlayerManager* late = nullptr;
