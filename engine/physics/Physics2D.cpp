@@ -437,14 +437,10 @@ void Step(float dt) {
     b2World& world = World();
     world.SetGravity({gravity.x, gravity.y});
 
-    // Kinematic movement requested during FixedUpdate lands now, before the
-    // shapes are placed.
-    auto moves = std::move(s.pendingMoves);
-    s.pendingMoves.clear();
-    for (auto& ref : moves)
-        if (Rigidbody2D* rb = ref.get(); rb && rb->gameObject() && rb->gameObject()->activeInHierarchy())
-            PhysicsAccess::ApplyMove(rb);
-
+    // Contacts are found where everything stands now, which is where it was
+    // last drawn; kinematic movement requested during FixedUpdate lands
+    // after them (and after their callbacks, which see the same places), as
+    // a body moved by the step: the next step's contacts see it.
     PhysicsAccess::SyncAll();
     world.Step(dt > 0 ? dt : 0.0f, 8, 3);
 
@@ -460,6 +456,12 @@ void Step(float dt) {
         Deliver(a, e.b);
         if (Collider2D* bb = e.b.get()) Deliver(bb, e.a);
     }
+
+    auto moves = std::move(s.pendingMoves);
+    s.pendingMoves.clear();
+    for (auto& ref : moves)
+        if (Rigidbody2D* rb = ref.get(); rb && rb->gameObject() && rb->gameObject()->activeInHierarchy())
+            PhysicsAccess::ApplyMove(rb);
 }
 
 void Reset() {

@@ -54,6 +54,10 @@ constexpr float kBallRadius = field::kBallRadius;
 constexpr double kMinWalkerAgreement = 0.995;
 constexpr double kMinFrameAgreement = 0.95;
 constexpr double kMinVehicleAgreement = 0.99;
+// Walking walkers: 98.1..99.9% today. A walker moves up to 0.03 units a
+// frame, and the ball tests the window where the walker is in its own frame,
+// while it passed the depth line somewhere between two drawn places.
+constexpr double kMinWalkingAgreement = 0.975;
 // The pictures' judge: legs are this share of a walker's height, and a foot
 // drawn this little over a ball's top (walker units) is over it, or beside it.
 constexpr float kJudgeLegLength = 0.45f;
@@ -333,6 +337,113 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWalker, SweepTest, ::testing::Range(0, 8));
+
+// The same judgement with the walker walking and its walk cycle running, so
+// frames change and the walker moves while the ball flies: each drawn
+// position is judged against the frame and the place the walker was drawn
+// at in that same frame.
+class WalkingSweepTest : public SweepTest {};
+
+TEST_P(WalkingSweepTest, WalkingWalkerOutcomesFollowThePixels) {
+    const int index = GetParam();
+    Tally t;
+    GameObject* obj = field::BuildWalker(index, kPpu);
+    engine::Engine::RunFrames(3);
+    auto* w = obj->GetComponent<PlayerManager>();
+    auto* move = w->moveObjects;
+    const art::WalkerArt& look = art::MakeWalker(index, kPpu);
+    const float scale = field::WalkerScale(index);
+    const float reach = kJudgeLegLength * look.height * scale;
+    const float slack = kJudgeFootOverBall * scale;
+    const std::string who = "walking walker" + std::to_string(index);
+    struct Seen {
+        float x;
+        int frame;
+    };
+    int nutmegs = 0;
+    for (int phase = 0; phase < 7; ++phase) {
+        for (Vec2 kick : {Vec2{0, -2.0f}, Vec2{0, -3.4f}, Vec2{0.4f, -2.6f}, Vec2{-0.4f, -2.6f}}) {
+            const float a = -kick.y;
+            for (float u = -0.6f; u <= 0.6f + 1e-4f; u += 0.04f) {
+                // Back to the left of the view, walking right, then a few frames on.
+                move->body2D->SetPosition({-1.6f, obj->transform.position().y});
+                move->currentDirection = {1, 0};
+                obj->transform.localEulerAngles = {0, 0, 0};  // facing right
+                engine::Engine::RunFrames(1 + phase);
+                const Vec3 at = obj->transform.position();
+                const float tc = CurveTAt(a, w->zHeight);
+                const float framesToLine = tc / (kBallSpeed / 60) + 1;
+                const float crossX = at.x + move->speed * framesToLine / 60 + u;
+                GameObject* ballObj = MakeSweepBall({crossX + kick.x * tc, kKickY});
+                auto* b = ballObj->GetComponent<SweepBall>();
+                b->direction = kick;
+                int tests = 0;
+                Outcome sim = Outcome::None;
+                b->decide = [&](const SweepBall::Drawn& d) {  // as the ball does, with the walker as it is now
+                    if (tests >= 2 || d.p.z < w->zHeight) return false;
+                    ++tests;
+                    const float dd = obj->transform.GetChild(2)->position().x - d.p.x;
+                    if (dd >= w->xMin && dd <= w->xMax) {
+                        sim = Outcome::Nutmeg;
+                        return true;
+                    }
+                    return false;
+                };
+                std::vector<Seen> seenAt;  // the walker as drawn with each drawn ball position
+                for (int i = 0; i < 200 && !b->stopped && b->transform()->position().y < 3.5f; ++i) {
+                    engine::Engine::Frame(1.0f / 60);
+                    seenAt.resize(b->drawn.size(), {obj->transform.position().x, w->currentColliderIndex});
+                }
+                if (b->contactAfter >= 0 && sim != Outcome::Nutmeg) sim = Outcome::Hit;
+
+                auto opaqueAt = [&](std::size_t j, Vec2 p, float x) {
+                    return art::FrameOpaqueAt(look, seenAt[j].frame, {(p.x - x) / scale, (p.y - at.y) / scale});
+                };
+                Outcome seen = Outcome::None;
+                for (std::size_t j = 0; j < b->drawn.size() && j < seenAt.size(); ++j) {
+                    const auto& d = b->drawn[j];
+                    if (d.p.z >= w->zHeight && j > 0 && b->drawn[j - 1].p.z < w->zHeight) {
+                        const auto& e = b->drawn[j - 1];
+                        const float k = (w->zHeight - e.p.z) / (d.p.z - e.p.z);
+                        const Vec2 c{e.p.x + (d.p.x - e.p.x) * k, e.p.y + (d.p.y - e.p.y) * k};
+                        const float r = e.r + (d.r - e.r) * k;
+                        const float wx = seenAt[j - 1].x + (seenAt[j].x - seenAt[j - 1].x) * k;
+                        auto opaque = [&](Vec2 p) { return opaqueAt(j - 1, p, wx); };
+                        const int touch = Touch(c, r, opaque);
+                        if (touch < 0) { seen = Outcome::Ambiguous; break; }
+                        bool under = false, lifted = false, left = false, right = false;
+                        for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) {
+                            under = opaque({c.x, c.y + dy});
+                            lifted = under && dy <= r + slack;
+                        }
+                        for (float dx = r; dx < 0.9f; dx += 0.5f / kPpu)
+                            for (float dy = -r; dy <= r + slack; dy += 2.0f / kPpu) {
+                                if (!left && opaque({c.x - dx, c.y + dy})) left = true;
+                                if (!right && opaque({c.x + dx, c.y + dy})) right = true;
+                            }
+                        if (touch == 0 && under && !lifted && left && right) { seen = Outcome::Nutmeg; break; }
+                    }
+                    const int touch = Touch(d.p.xy(), d.r, [&](Vec2 p) { return opaqueAt(j, p, seenAt[j].x); });
+                    if (touch < 0) { seen = Outcome::Ambiguous; break; }
+                    if (touch == 1) { seen = Outcome::Hit; break; }
+                    if (d.p.y > 3.5f) break;
+                }
+                engine::GameObject::Destroy(ballObj);
+                engine::Engine::Frame(0);
+                nutmegs += sim == Outcome::Nutmeg;
+                char what[128];
+                std::snprintf(what, sizeof what, "%s phase %d kick (%+.1f, %.1f) u=%+.2f", who.c_str(), phase, kick.x,
+                              a, u);
+                Record(t, seen, sim, what);
+            }
+        }
+    }
+    Print(who.c_str(), t);
+    EXPECT_GE(t.Rate(), kMinWalkingAgreement) << who;
+    EXPECT_GE(nutmegs, 20) << who << " can hardly be nutmegged while walking";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWalker, WalkingSweepTest, ::testing::Range(0, 8));
 
 // A vehicle parked on its lane: a ball drawn rising under the body between
 // the wheels is a nutmeg, one drawn touching a wheel is lost on the tyre.

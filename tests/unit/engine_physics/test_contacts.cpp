@@ -288,6 +288,25 @@ TEST_F(PhysicsTest, MovePositionLandsInTheNextStepAndSetPositionCancelsIt) {
     EXPECT_EQ(rb->position(), Vec2(4, 3));
 }
 
+// A step's contacts are found where things stood before it (where they were
+// last drawn); the kinematic move asked for in that step lands after them,
+// and the next step sees it.
+TEST_F(PhysicsTest, ContactsOfAStepSeeThePlacesBeforeItsMoves) {
+    auto* mover = GameObject::Create("mover");
+    mover->transform.localPosition = {-1, 0, 0};
+    auto* rb = mover->AddComponent<Rigidbody2D>();
+    rb->bodyType = Rigidbody2D::BodyType::Kinematic;
+    mover->AddComponent<BoxCollider2D>()->size = {0.5f, 0.5f};
+    mover->AddComponent<HitRecorder>();
+    Ball("ball", {0, 0});
+    rb->MovePosition({0, 0});
+    Step();
+    EXPECT_EQ(rb->position(), Vec2(0, 0)) << "moved by the step";
+    EXPECT_TRUE(Hits(mover).empty()) << "its contacts saw it where it was";
+    Step();
+    EXPECT_EQ(Hits(mover), Strings{"ball"});
+}
+
 TEST_F(PhysicsTest, InstallRunsTheStepFromTheFrameLoop) {
     GameObject* wall = Box("wall", {0, 0});
     Ball("ball", {0, 0});
