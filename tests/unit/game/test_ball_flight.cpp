@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Values.h"
+#include "engine/render/SpriteRenderer.h"
 #include "field/PlayerManager.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
@@ -166,8 +167,16 @@ TEST_P(LegGapTest, TheFrameOnShowDecides) {
     EXPECT_FLOAT_EQ(w->xMax, w->frameWindows[std::size_t(c.frame)].xMax);
     spawner->transform()->localPosition.x = c.aim;
     FootballHandler* b = Kick({0, -3, 0});
+    auto* sprite = b->GetComponent<engine::SpriteRenderer>();
+    const int inFront = sprite->sortingOrder;
     engine::Engine::RunFor(1.0f);
     EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
+    // Through the legs it is behind the walkers (drawn under them) from then on.
+    if (c.nutmeg) {
+        EXPECT_LT(sprite->sortingOrder, 5);
+    } else {
+        EXPECT_EQ(sprite->sortingOrder, inFront);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flight, LegGapTest,
