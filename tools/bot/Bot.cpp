@@ -552,9 +552,10 @@ std::optional<PlannedKick> Bot::Plan() {
                 const Vec3 p = FootballHandler::CurvePoint(origin, D, t, g);
                 const float r = ballRadius_ * std::max(0.05f, ballScale0_ - ballShrinkPerT_ * t);
                 const long m = firstBallFrame + j - 1;
-                // The physics step of frame m + 1 sees this position.
+                // The physics step of frame m + 1 sees this position, with the
+                // walkers and vehicles where they were drawn at the end of frame m.
                 for (const WalkerNow& n : walkers) {
-                    const float shift = n.vx * movedSeconds(m + 1);
+                    const float shift = n.vx * movedSeconds(m);
                     const Vec2 local{p.x - shift, p.y};
                     const int idx = shownAt(n, m);
                     for (int f = 0; f < int(n.outlines.size()); ++f) {
@@ -567,7 +568,7 @@ std::optional<PlannedKick> Bot::Plan() {
                     }
                 }
                 for (const VehicleNow& v : vehicles) {
-                    const float shift = v.vx * movedSeconds(m + 1);
+                    const float shift = v.vx * movedSeconds(m);
                     const float d = BoxDistance(v.bounds, {p.x - shift, p.y}) - r;
                     if (d < options_.clearance) blocked = true;
                 }
@@ -622,7 +623,7 @@ std::optional<PlannedKick> Bot::Plan() {
                     if (p.y > v.bounds.y1 + 1) break;
                     const float r = ballRadius_ * std::max(0.05f, ballScale0_ - ballShrinkPerT_ * t);
                     const long m = firstBallFrame + j - 1;
-                    const float shift = v.vx * movedSeconds(m + 1);
+                    const float shift = v.vx * movedSeconds(m);
                     const Vec2 local{p.x - shift, p.y};
                     for (const auto& [c, tr] : v.tyres) {
                         const float d = std::hypot(local.x - c.x, local.y - c.y) - tr - r;
@@ -636,7 +637,7 @@ std::optional<PlannedKick> Bot::Plan() {
                     // The other vehicles stay clear.
                     for (const VehicleNow& other : vehicles) {
                         if (&other == &v) continue;
-                        const float os = other.vx * movedSeconds(m + 1);
+                        const float os = other.vx * movedSeconds(m);
                         if (BoxDistance(other.bounds, {p.x - os, p.y}) - r < options_.clearance) blocked = true;
                     }
                 }
@@ -644,7 +645,7 @@ std::optional<PlannedKick> Bot::Plan() {
                 // Aim the ball at the window's centre at the contact frame.
                 const float t = float(contact) * dt * speed;
                 const long m = firstBallFrame + contact - 1;
-                const float carX = v.x + v.vx * movedSeconds(m + 1);
+                const float carX = v.x + v.vx * movedSeconds(m);
                 dx = (origin.x - (carX - dMid)) / t;
             }
             if (contact < 0 || blocked) continue;
