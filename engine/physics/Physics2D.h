@@ -16,9 +16,10 @@ inline Vec3 gravity3D{0, -9.81f, 0};
 
 /// Resets the world and registers Step as the frame loop's physics hook.
 void Install();
-/// One physics step: pending MovePosition calls are applied to transforms,
-/// every collider's shape is placed after its object's world transform, the
-/// world steps, then OnTriggerEnter runs for every contact that began.
+/// One physics step: every collider's shape is placed after its object's
+/// world transform, the world steps, OnTriggerEnter runs for every contact
+/// that began, then pending MovePosition calls (also those made in the
+/// callbacks) are applied to transforms; the next step's contacts see them.
 void Step(float dt);
 /// Drops the world, its contacts and pending moves; gravity back to defaults.
 /// Colliders that still exist get new shapes in the next step.

@@ -608,7 +608,7 @@ std::optional<PlannedKick> Bot::Plan() {
             while (jb < kMaxPlanFrames &&
                    FootballHandler::CurvePoint(origin, {0, -height}, float(jb) * dt * speed, g).y < bodyBottom)
                 ++jb;
-            float dx = (origin.x - (v.x + v.vx * movedSeconds(firstBallFrame + jb) - dMid)) /
+            float dx = (origin.x - (v.x + v.vx * movedSeconds(firstBallFrame + jb - 1) - dMid)) /
                        (float(jb) * dt * speed);
             int contact = -1;
             float contactD = 0;

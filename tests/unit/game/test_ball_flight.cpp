@@ -169,14 +169,13 @@ TEST_P(LegGapTest, TheFrameOnShowDecides) {
     FootballHandler* b = Kick({0, -3, 0});
     auto* sprite = b->GetComponent<engine::SpriteRenderer>();
     const int inFront = sprite->sortingOrder;
-    engine::Engine::RunFor(1.0f);
-    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
-    // Through the legs it is behind the walkers (drawn under them) from then on.
-    if (c.nutmeg) {
-        EXPECT_LT(sprite->sortingOrder, 5);
-    } else {
-        EXPECT_EQ(sprite->sortingOrder, inFront);
+    // Through the legs it is behind the walkers (drawn under them) from the
+    // frame of the nutmeg on; otherwise it stays in front.
+    for (int frame = 0; frame < 60; ++frame) {
+        engine::Engine::Frame(dt);
+        EXPECT_EQ(sprite->sortingOrder, b->isPassThroughPlayer ? 4 : inFront) << "frame " << frame;
     }
+    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flight, LegGapTest,
