@@ -163,6 +163,63 @@ struct Tally {
     double Rate() const { return total ? double(agree) / total : 1.0; }
 };
 
+/// The ball's nutmeg rule, as in flight: inside the walker's window at the
+/// first two drawn positions past its depth line (a ball that failed the
+/// first test is tested once more). `markerX` reads the marker as the ball
+/// sees it then; the outcome goes to `sim`.
+template <class MarkerX>
+void FollowNutmegRule(SweepBall* b, const PlayerManager* w, MarkerX markerX, Outcome& sim) {
+    b->decide = [w, markerX, &sim, tests = 0](const SweepBall::Drawn& d) mutable {
+        if (tests >= 2 || d.p.z < w->zHeight) return false;
+        ++tests;
+        const float dd = markerX() - d.p.x;
+        if (dd < w->xMin || dd > w->xMax) return false;
+        sim = Outcome::Nutmeg;
+        return true;
+    };
+}
+
+/// What the pictures show for one flight past a walker. In front of the
+/// walker's depth line any drawn touch is a hit; the ball passes that depth
+/// between two drawn positions, and where it does (at the line) decides:
+/// clear, with the walker drawn above it (not a foot just over it) and beside
+/// it on both sides at about its height, is through the legs; otherwise it
+/// goes on, drawn over the walker. `pictureAt(j, k)` is the walker's picture
+/// (a world point -> opaque test) as drawn with position j, moved the share k
+/// of the way to how it was drawn with position j + 1.
+template <class PictureAt>
+Outcome JudgePictures(const std::vector<SweepBall::Drawn>& drawn, float depthLine, float reach, float slack,
+                      PictureAt pictureAt) {
+    for (std::size_t j = 0; j < drawn.size(); ++j) {
+        const auto& d = drawn[j];
+        if (d.p.z >= depthLine && j > 0 && drawn[j - 1].p.z < depthLine) {
+            const auto& e = drawn[j - 1];
+            const float k = (depthLine - e.p.z) / (d.p.z - e.p.z);
+            const Vec2 c{e.p.x + (d.p.x - e.p.x) * k, e.p.y + (d.p.y - e.p.y) * k};
+            const float r = e.r + (d.r - e.r) * k;
+            const auto opaque = pictureAt(j - 1, k);
+            const int touch = Touch(c, r, opaque);
+            if (touch < 0) return Outcome::Ambiguous;
+            bool under = false, lifted = false, left = false, right = false;
+            for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) {
+                under = opaque({c.x, c.y + dy});
+                lifted = under && dy <= r + slack;  // right under a foot just off the ground
+            }
+            for (float dx = r; dx < 0.9f; dx += 0.5f / kPpu)
+                for (float dy = -r; dy <= r + slack; dy += 2.0f / kPpu) {
+                    if (!left && opaque({c.x - dx, c.y + dy})) left = true;
+                    if (!right && opaque({c.x + dx, c.y + dy})) right = true;
+                }
+            if (touch == 0 && under && !lifted && left && right) return Outcome::Nutmeg;
+        }
+        const int touch = Touch(d.p.xy(), d.r, pictureAt(j, 0.0f));
+        if (touch < 0) return Outcome::Ambiguous;
+        if (touch == 1) return Outcome::Hit;
+        if (d.p.y > 3.5f) break;
+    }
+    return Outcome::None;
+}
+
 class SweepTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -241,6 +298,7 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
     // The judge's own reading of "between the legs" (not the art's numbers):
     // the body drawn above within the legs' length, not a foot right over it.
     const float reach = kJudgeLegLength * look.height * scale;
+    const float slack = kJudgeFootOverBall * scale;
     int openFrames = 0;
     for (int frame = 0; frame < int(look.walkFrames.size()); ++frame) {
         w->SetColliderForSprite(frame);  // the outline, the marker and the window of this frame
@@ -257,63 +315,13 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
                 GameObject* ballObj = MakeSweepBall({startX, kKickY});
                 auto* b = ballObj->GetComponent<SweepBall>();
                 b->direction = kick;
-                // The ball's nutmeg rule, as in flight: inside the window at
-                // the first two drawn positions past the depth line (a ball
-                // that failed the first test is tested once more).
-                int tests = 0;
                 Outcome sim = Outcome::None;
-                b->decide = [&](const SweepBall::Drawn& d) {
-                    if (tests >= 2 || d.p.z < w->zHeight) return false;
-                    ++tests;
-                    const float dd = markerX - d.p.x;
-                    if (dd >= w->xMin && dd <= w->xMax) {
-                        sim = Outcome::Nutmeg;
-                        return true;
-                    }
-                    return false;
-                };
+                FollowNutmegRule(b, w, [markerX] { return markerX; }, sim);
                 engine::Engine::Frame(1.0f / 60);  // Start: on the field
                 Fly(b);
                 if (b->contactAfter >= 0 && sim != Outcome::Nutmeg) sim = Outcome::Hit;
-
-                // What the pictures show, frame by frame: in front of the
-                // walker's depth line any drawn touch is a hit; the ball
-                // passes that depth between two drawn positions, and where
-                // it does (at the line) decides: clear with a leg on either
-                // side is through the legs, touching is a hit, clear beside
-                // the walker goes on (drawn over it from then on).
-                Outcome seen = Outcome::None;
-                for (std::size_t j = 0; j < b->drawn.size(); ++j) {
-                    const auto& d = b->drawn[j];
-                    if (d.p.z >= w->zHeight && j > 0 && b->drawn[j - 1].p.z < w->zHeight) {
-                        const auto& e = b->drawn[j - 1];
-                        const float k = (w->zHeight - e.p.z) / (d.p.z - e.p.z);
-                        const Vec2 c{e.p.x + (d.p.x - e.p.x) * k, e.p.y + (d.p.y - e.p.y) * k};
-                        const float r = e.r + (d.r - e.r) * k;
-                        const int touch = Touch(c, r, opaque);
-                        if (touch < 0) { seen = Outcome::Ambiguous; break; }
-                        // Between the legs: the walker drawn above it (not
-                        // a foot just over it), and beside it on both sides
-                        // at about its height.
-                        const float slack = kJudgeFootOverBall * scale;
-                        bool under = false, lifted = false, left = false, right = false;
-                        for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) {
-                            under = opaque({c.x, c.y + dy});
-                            lifted = under && dy <= r + slack;  // right under a foot just off the ground
-                        }
-                        for (float dx = r; dx < 0.9f; dx += 0.5f / kPpu) {
-                            for (float dy = -r; dy <= r + slack; dy += 2.0f / kPpu) {
-                                if (!left && opaque({c.x - dx, c.y + dy})) left = true;
-                                if (!right && opaque({c.x + dx, c.y + dy})) right = true;
-                            }
-                        }
-                        if (touch == 0 && under && !lifted && left && right) { seen = Outcome::Nutmeg; break; }
-                    }
-                    const int touch = Touch(d.p.xy(), d.r, opaque);
-                    if (touch < 0) { seen = Outcome::Ambiguous; break; }
-                    if (touch == 1) { seen = Outcome::Hit; break; }
-                    if (d.p.y > 3.5f) break;
-                }
+                const Outcome seen =
+                    JudgePictures(b->drawn, w->zHeight, reach, slack, [&](std::size_t, float) { return opaque; });
                 engine::GameObject::Destroy(ballObj);
                 engine::Engine::Frame(0);
                 if (sim == Outcome::Nutmeg) ++nutmegsPerFrame[std::size_t(frame)];
@@ -377,18 +385,8 @@ TEST_P(WalkingSweepTest, WalkingWalkerOutcomesFollowThePixels) {
                 GameObject* ballObj = MakeSweepBall({crossX + kick.x * tc, kKickY});
                 auto* b = ballObj->GetComponent<SweepBall>();
                 b->direction = kick;
-                int tests = 0;
-                Outcome sim = Outcome::None;
-                b->decide = [&](const SweepBall::Drawn& d) {  // as the ball does, with the walker as it is now
-                    if (tests >= 2 || d.p.z < w->zHeight) return false;
-                    ++tests;
-                    const float dd = obj->transform.GetChild(2)->position().x - d.p.x;
-                    if (dd >= w->xMin && dd <= w->xMax) {
-                        sim = Outcome::Nutmeg;
-                        return true;
-                    }
-                    return false;
-                };
+                Outcome sim = Outcome::None;  // as the ball does, with the walker as it is then
+                FollowNutmegRule(b, w, [obj] { return obj->transform.GetChild(2)->position().x; }, sim);
                 std::vector<Seen> seenAt;  // the walker as drawn with each drawn ball position
                 for (int i = 0; i < 200 && !b->stopped && b->transform()->position().y < 3.5f; ++i) {
                     engine::Engine::Frame(1.0f / 60);
@@ -396,38 +394,13 @@ TEST_P(WalkingSweepTest, WalkingWalkerOutcomesFollowThePixels) {
                 }
                 if (b->contactAfter >= 0 && sim != Outcome::Nutmeg) sim = Outcome::Hit;
 
-                auto opaqueAt = [&](std::size_t j, Vec2 p, float x) {
-                    return art::FrameOpaqueAt(look, seenAt[j].frame, {(p.x - x) / scale, (p.y - at.y) / scale});
-                };
-                Outcome seen = Outcome::None;
-                for (std::size_t j = 0; j < b->drawn.size() && j < seenAt.size(); ++j) {
-                    const auto& d = b->drawn[j];
-                    if (d.p.z >= w->zHeight && j > 0 && b->drawn[j - 1].p.z < w->zHeight) {
-                        const auto& e = b->drawn[j - 1];
-                        const float k = (w->zHeight - e.p.z) / (d.p.z - e.p.z);
-                        const Vec2 c{e.p.x + (d.p.x - e.p.x) * k, e.p.y + (d.p.y - e.p.y) * k};
-                        const float r = e.r + (d.r - e.r) * k;
-                        const float wx = seenAt[j - 1].x + (seenAt[j].x - seenAt[j - 1].x) * k;
-                        auto opaque = [&](Vec2 p) { return opaqueAt(j - 1, p, wx); };
-                        const int touch = Touch(c, r, opaque);
-                        if (touch < 0) { seen = Outcome::Ambiguous; break; }
-                        bool under = false, lifted = false, left = false, right = false;
-                        for (float dy = r; dy <= reach && !under; dy += 0.5f / kPpu) {
-                            under = opaque({c.x, c.y + dy});
-                            lifted = under && dy <= r + slack;
-                        }
-                        for (float dx = r; dx < 0.9f; dx += 0.5f / kPpu)
-                            for (float dy = -r; dy <= r + slack; dy += 2.0f / kPpu) {
-                                if (!left && opaque({c.x - dx, c.y + dy})) left = true;
-                                if (!right && opaque({c.x + dx, c.y + dy})) right = true;
-                            }
-                        if (touch == 0 && under && !lifted && left && right) { seen = Outcome::Nutmeg; break; }
-                    }
-                    const int touch = Touch(d.p.xy(), d.r, [&](Vec2 p) { return opaqueAt(j, p, seenAt[j].x); });
-                    if (touch < 0) { seen = Outcome::Ambiguous; break; }
-                    if (touch == 1) { seen = Outcome::Hit; break; }
-                    if (d.p.y > 3.5f) break;
-                }
+                const Outcome seen = JudgePictures(b->drawn, w->zHeight, reach, slack, [&](std::size_t j, float k) {
+                    const Seen& now = seenAt[j];
+                    const float x = now.x + (seenAt[std::min(j + 1, seenAt.size() - 1)].x - now.x) * k;
+                    return [&look, &at, scale, frame = now.frame, x](Vec2 p) {
+                        return art::FrameOpaqueAt(look, frame, {(p.x - x) / scale, (p.y - at.y) / scale});
+                    };
+                });
                 engine::GameObject::Destroy(ballObj);
                 engine::Engine::Frame(0);
                 nutmegs += sim == Outcome::Nutmeg;
