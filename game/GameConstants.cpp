@@ -26,6 +26,21 @@ void GameConstants::RestoreSwitches() {
     _gocrazy = engine::Prefs::GetInt(PrefKeys::gocrazy, 0) != 0;
 }
 
+void GameConstants::ResetAll() {
+    GameScore = 0;
+    TempGameScore = 0;
+    playOn = false;
+    playOnAd = false;
+    tempScore = false;
+    CurrentBg = 0;
+    playonCounter = 0;
+    totalBallTransfer = 20;
+    NextScene.clear();
+    pause = false;
+    ADS_COUNTER = 0;
+    RestoreSwitches();
+}
+
 nlohmann::json GameConstants::ToJson() {
     return {
         {"GameScore", GameScore},

@@ -59,6 +59,10 @@ public:
     /// is opened.
     static void RestoreSwitches();
 
+    /// Everything back to its start value, as in a process just started (the
+    /// switches read again from the store): for a new run in the same process.
+    static void ResetAll();
+
     /// Every member, for state dumps.
     static nlohmann::json ToJson();
 

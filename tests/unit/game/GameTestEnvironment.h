@@ -25,20 +25,7 @@ namespace game_test {
 
 namespace fs = std::filesystem;
 
-inline void ResetGameConstants() {
-    GameConstants::GameScore = 0;
-    GameConstants::TempGameScore = 0;
-    GameConstants::playOn = false;
-    GameConstants::playOnAd = false;
-    GameConstants::tempScore = false;
-    GameConstants::CurrentBg = 0;
-    GameConstants::playonCounter = 0;
-    GameConstants::totalBallTransfer = 20;
-    GameConstants::NextScene.clear();
-    GameConstants::pause = false;
-    GameConstants::ADS_COUNTER = 0;
-    GameConstants::RestoreSwitches();  // empty store: start values
-}
+inline void ResetGameConstants() { GameConstants::ResetAll(); }  // empty store: start values
 
 class GameTestEnvironment : public ::testing::Test {
 protected:
