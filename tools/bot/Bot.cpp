@@ -229,17 +229,7 @@ HeadlessGame::HeadlessGame(const HeadlessGameDef& def) {
     engine::Prefs::Close();
     engine::Prefs::Open(dir_);
 
-    GameConstants::GameScore = 0;
-    GameConstants::TempGameScore = 0;
-    GameConstants::playOn = false;
-    GameConstants::playOnAd = false;
-    GameConstants::tempScore = false;
-    GameConstants::CurrentBg = 0;
-    GameConstants::playonCounter = 0;
-    GameConstants::totalBallTransfer = 20;
-    GameConstants::NextScene.clear();
-    GameConstants::pause = false;
-    GameConstants::RestoreSwitches();
+    GameConstants::ResetAll();
     GameConstants::SetGocrazy(def.gocrazy);
     GameConstants::SetNoVehicles(def.noVehicles);
     GameConstants::SetOneWay(def.oneWay);
@@ -497,6 +487,22 @@ std::optional<PlannedKick> Bot::Plan() {
     const Vec3 pressWorld = cam->ScreenToWorldPoint({kPressPoint.x, kPressPoint.y, 0});
     std::optional<PlannedKick> best;
     float bestScore = -1;
+    // Keeps the kick whose swipe ends at releaseWorld if it beats the best so
+    // far and its release point is on the screen.
+    auto offer = [&](float score, Vec3 releaseWorld, engine::GameObject* target, int frames, float expectedD,
+                     bool vehicle) {
+        const Vec3 rc = cam->WorldToScreenPoint(releaseWorld);
+        if (rc.x < 40 || rc.x > 1040 || rc.y < 320 || rc.y > 1650 || score <= bestScore) return;
+        bestScore = score;
+        PlannedKick kick;
+        kick.press = kPressPoint;
+        kick.release = {rc.x, rc.y};
+        kick.target = target->name;
+        kick.framesToLine = frames;
+        kick.expectedD = expectedD;
+        kick.vehicle = vehicle;
+        best = kick;
+    };
 
     for (float height : options_.swipeHeights) {
         // Frame of the first depth-line crossing of each walker for this height.
@@ -576,21 +582,8 @@ std::optional<PlannedKick> Bot::Plan() {
             if (blocked) continue;
 
             // Release point for this swipe vector (start minus end = D).
-            const Vec3 releaseWorld{pressWorld.x - D.x, pressWorld.y - D.y, pressWorld.z};
-            const Vec3 rc = cam->WorldToScreenPoint(releaseWorld);
-            if (rc.x < 40 || rc.x > 1040 || rc.y < 320 || rc.y > 1650) continue;
-
-            const float score = std::min(clearance, 1.0f) - 0.001f * float(jt);
-            if (score > bestScore) {
-                bestScore = score;
-                PlannedKick kick;
-                kick.press = kPressPoint;
-                kick.release = {rc.x, rc.y};
-                kick.target = target.w->gameObject()->name;
-                kick.framesToLine = jt;
-                kick.expectedD = dMid;
-                best = kick;
-            }
+            offer(std::min(clearance, 1.0f) - 0.001f * float(jt), {pressWorld.x - D.x, pressWorld.y - D.y, pressWorld.z},
+                  target.w->gameObject(), jt, dMid, false);
         }
     }
 
@@ -652,22 +645,9 @@ std::optional<PlannedKick> Bot::Plan() {
             if (!(v.car->xMin + options_.windowMargin < contactD && contactD < v.car->xMax - options_.windowMargin))
                 continue;
             if (std::fabs(dx) > height * 1.5f) continue;
-            const Vec3 releaseWorld{pressWorld.x - dx, pressWorld.y + height, pressWorld.z};
-            const Vec3 rc = cam->WorldToScreenPoint(releaseWorld);
-            if (rc.x < 40 || rc.x > 1040 || rc.y < 320 || rc.y > 1650) continue;
             // A vehicle, when one is due, goes before any walker.
-            const float score = 2.0f - 0.001f * float(contact);
-            if (score > bestScore) {
-                bestScore = score;
-                PlannedKick kick;
-                kick.press = kPressPoint;
-                kick.release = {rc.x, rc.y};
-                kick.target = v.car->gameObject()->name;
-                kick.framesToLine = contact;
-                kick.expectedD = contactD;
-                kick.vehicle = true;
-                best = kick;
-            }
+            offer(2.0f - 0.001f * float(contact), {pressWorld.x - dx, pressWorld.y + height, pressWorld.z},
+                  v.car->gameObject(), contact, contactD, true);
         }
     }
     return best;
