@@ -18,6 +18,7 @@
 #include "frontend/MessagePanel.h"
 #include "frontend/UseMeText.h"
 #include "scenes/GameScene.h"
+#include "scenes/ScreenUi.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
 
@@ -34,54 +35,8 @@ namespace {
 
 namespace hud = art::hud;
 
-// Real pixels per canvas unit, so pictures are drawn at the size they show.
-float UiScale() {
-    const float s = engine::Renderer::DisplayScale();
-    return s > 0 ? s : 0.5f;
-}
-
-engine::SpritePtr UiSprite(engine::Image image, const std::string& name) {
-    const float ppu = UiScale();
-    return engine::Sprite::Make(engine::Texture::FromImage(std::move(image), name), ppu);
-}
-
-RectTransform* Place(GameObject* go, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
-    auto* rect = go->GetComponent<RectTransform>();
-    rect->SetAnchors(anchor);
-    rect->pivot = pivot;
-    rect->anchoredPosition = pos;
-    rect->sizeDelta = size;
-    return rect;
-}
-
-engine::UIImage* AddPicture(GameObject* go, engine::SpritePtr sprite, bool takesInput = false) {
-    auto* img = go->AddComponent<engine::UIImage>();
-    img->sprite = std::move(sprite);
-    img->preserveAspect = true;
-    img->raycastTarget = takesInput;
-    return img;
-}
-
-// Bold white text with a navy outline and a soft shadow: reads over the
-// bright day street as well as the dark night one.
-engine::Text* AddLabel(GameObject* go, const std::string& text, float size, Color color,
-                       engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
-    auto* t = go->AddComponent<engine::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->bold = true;
-    t->color = color;
-    t->alignment = align;
-    t->wrap = false;
-    t->outlineColor = hud::Navy();
-    t->outlineWidth = size * 0.08f;
-    t->shadowColor = Color{0, 0, 0, 0.35f};
-    t->shadowOffset = {0, -size * 0.06f};
-    t->raycastTarget = false;
-    return t;
-}
-
-GameObject* Element(const std::string& name, GameObject* parent) { return engine::UI::CreateElement(name, parent); }
+using screenui::Element;
+using screenui::Place;
 
 // --- Background ---
 
@@ -108,11 +63,11 @@ void AddStreetLooks(GamePlayPanel* panel) {
 void BuildScore(GamePlayPanel* panel, GameObject* root) {
     GameObject* pill = Element("scorePanel", root);
     Place(pill, {0, 1}, {0, 1}, {24, -34}, {540, 132});
-    AddPicture(pill, UiSprite(hud::Panel(540, 132, UiScale()), "scorePanel"))->preserveAspect = false;
+    screenui::Picture(pill, screenui::Sprite(hud::Panel(540, 132, screenui::Scale()), "scorePanel"))->preserveAspect = false;
 
     GameObject* text = Element("scoreText", pill);
     text->GetComponent<RectTransform>()->Stretch(8);
-    panel->scoreText = AddLabel(text, "Score : 0", 72, Color::White());
+    panel->scoreText = screenui::Label(text, "Score : 0", 72, Color::White());
 }
 
 void BuildBag(GamePlayPanel* panel, GameObject* root) {
@@ -124,17 +79,17 @@ void BuildBag(GamePlayPanel* panel, GameObject* root) {
 
     GameObject* bagImage = Element("stockBallBagImage", button);
     Place(bagImage, {0.5f, 1}, {0.5f, 1}, {0, -6}, {176, 176});
-    auto* bagPicture = AddPicture(bagImage, UiSprite(hud::BallBag(176, UiScale()), "ballBag"));
+    auto* bagPicture = screenui::Picture(bagImage, screenui::Sprite(hud::BallBag(176, screenui::Scale()), "ballBag"));
     panel->stockBallBagImage = bagImage->GetComponent<RectTransform>();
 
     GameObject* pill = Element("stockBallBagPanel", button);
     Place(pill, {0.5f, 0}, {0.5f, 0}, {0, 0}, {150, 70});
-    AddPicture(pill, UiSprite(hud::Panel(150, 70, UiScale()), "bagCountPanel"))->preserveAspect = false;
+    screenui::Picture(pill, screenui::Sprite(hud::Panel(150, 70, screenui::Scale()), "bagCountPanel"))->preserveAspect = false;
 
     // Direct child of the button object: the bag button greys out through it.
     GameObject* count = Element("stockBallBagText", button);
     Place(count, {0.5f, 0}, {0.5f, 0}, {0, 0}, {150, 70});
-    panel->stockBallBagText = AddLabel(count, "0", 52, Color::White());
+    panel->stockBallBagText = screenui::Label(count, "0", 52, Color::White());
 
     auto* b = button->AddComponent<engine::Button>();
     b->targetGraphic = bagPicture;
@@ -148,10 +103,10 @@ void BuildBag(GamePlayPanel* panel, GameObject* root) {
     Place(hint, {1, 1}, {1, 1}, {-238, -76}, {224, 96});
     GameObject* hintText = Element("useMeText", hint);
     Place(hintText, {0, 0.5f}, {0, 0.5f}, {0, 0}, {160, 90});
-    AddLabel(hintText, "Use me", 40, Color::White(), engine::TextAnchor::MiddleRight);
+    screenui::Label(hintText, "Use me", 40, Color::White(), engine::TextAnchor::MiddleRight);
     GameObject* arrow = Element("useMeArrow", hint);
     Place(arrow, {1, 0.5f}, {1, 0.5f}, {0, 0}, {64, 64});
-    AddPicture(arrow, UiSprite(hud::IconImage(hud::Icon::Play, 64, hud::Gold(), UiScale()), "useMeArrow"));
+    screenui::Picture(arrow, screenui::Sprite(hud::IconImage(hud::Icon::Play, 64, hud::Gold(), screenui::Scale()), "useMeArrow"));
     auto* use = hint->AddComponent<UseMeText>();
     use->rectTransform = arrow->GetComponent<RectTransform>();
     use->textTransform = hintText->GetComponent<RectTransform>();
@@ -163,7 +118,7 @@ void BuildBag(GamePlayPanel* panel, GameObject* root) {
     Place(popups, {1, 1}, {0.5f, 0.5f}, {-126, -214}, {0, 0});
     GameObject* bonus = Element("stockBonusText", popups);
     Place(bonus, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {260, 110});
-    AddLabel(bonus, "+0", 88, hud::Gold())->outlineWidth = 8;
+    screenui::Label(bonus, "+0", 88, hud::Gold())->outlineWidth = 8;
     bonus->SetActive(false);
     panel->stockBonusText = bonus->GetComponent<RectTransform>();
 }
@@ -171,16 +126,16 @@ void BuildBag(GamePlayPanel* panel, GameObject* root) {
 void BuildHand(GamePlayPanel* panel, GameObject* root) {
     GameObject* pill = Element("handBallPanel", root);
     Place(pill, {1, 0}, {1, 0}, {-16, 22}, {280, 116});
-    AddPicture(pill, UiSprite(hud::Panel(280, 116, UiScale()), "handPanel"))->preserveAspect = false;
+    screenui::Picture(pill, screenui::Sprite(hud::Panel(280, 116, screenui::Scale()), "handPanel"))->preserveAspect = false;
 
     GameObject* text = Element("handBallBagText", pill);
     Place(text, {0, 0.5f}, {0, 0.5f}, {14, 0}, {130, 100});
-    panel->handBallBagText = AddLabel(text, "x0", 64, Color::White(), engine::TextAnchor::MiddleLeft);
+    panel->handBallBagText = screenui::Label(text, "x0", 64, Color::White(), engine::TextAnchor::MiddleLeft);
 
     // Centred under the bag (x 960), so the flying ball lands on it.
     GameObject* image = Element("handBallBagImage", pill);
     Place(image, {1, 0.5f}, {0.5f, 0.5f}, {-84, 8}, {132, 132});
-    AddPicture(image, UiSprite(hud::HandBall(132, UiScale()), "handBall"));
+    screenui::Picture(image, screenui::Sprite(hud::HandBall(132, screenui::Scale()), "handBall"));
     panel->handBallBagImage = image->GetComponent<RectTransform>();
 }
 
@@ -197,7 +152,7 @@ void BuildFlyingBall(GamePlayPanel* panel, GameObject* root) {
     GameObject* ball = Element("stockBallAnimation", track);
     Place(ball, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -80}, {96 / s, 96 / s});
     const float ppu = GameArtPixelsPerUnit();
-    AddPicture(ball, engine::Sprite::Make(engine::Texture::FromImage(art::MakeBall(ppu), "hudBall"), ppu));
+    screenui::Picture(ball, engine::Sprite::Make(engine::Texture::FromImage(art::MakeBall(ppu), "hudBall"), ppu));
     ball->SetActive(false);
     panel->stockBallAnimation = ball->GetComponent<RectTransform>();
 }
@@ -206,18 +161,18 @@ void BuildBonusPopups(GamePlayPanel* panel, GameObject* root) {
     // The bonus message sits over the far pavement, clear of the counters.
     GameObject* bonus = Element("bonusTextObject", root);
     Place(bonus, {0.5f, 1}, {0.5f, 0.5f}, {0, -430}, {440, 440});
-    auto* burst = AddPicture(bonus, UiSprite(hud::Burst(440, UiScale()), "burst"));
+    auto* burst = screenui::Picture(bonus, screenui::Sprite(hud::Burst(440, screenui::Scale()), "burst"));
     burst->color = Color{1, 1, 1, 0.85f};
     GameObject* text = Element("bonusText", bonus);
     Place(text, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 140});
-    AddLabel(text, "", 104, Color::White())->outlineWidth = 10;
+    screenui::Label(text, "", 104, Color::White())->outlineWidth = 10;
     bonus->SetActive(false);
     panel->bonusTextObject = bonus->GetComponent<RectTransform>();
 
     // The second plus-number pop-up (rest y 140 above the screen centre).
     GameObject* current = Element("currentBonusText", root);
     Place(current, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 140}, {260, 110});
-    AddLabel(current, "+0", 88, hud::Gold())->outlineWidth = 8;
+    screenui::Label(current, "+0", 88, hud::Gold())->outlineWidth = 8;
     current->SetActive(false);
     panel->currentBonusText = current->GetComponent<RectTransform>();
 }
@@ -250,21 +205,21 @@ void BuildMessagePanel(GameObject* canvas) {
 
     GameObject* text = Element("messageText", box);
     Place(text, {0.5f, 1}, {0.5f, 1}, {0, -70}, {800, 260});
-    auto* message = AddLabel(text, "", 54, Color::White());
+    auto* message = screenui::Label(text, "", 54, Color::White());
     message->wrap = true;
 
     GameObject* bag = Element("ballBag", box);
     Place(bag, {0.5f, 0}, {0.5f, 0}, {0, 60}, {400, 190});
     GameObject* bagPicture = Element("ballBagImage", bag);
     Place(bagPicture, {0, 0.5f}, {0, 0.5f}, {20, 0}, {180, 180});
-    AddPicture(bagPicture, UiSprite(hud::BallBag(180, UiScale()), "messageBag"));
+    screenui::Picture(bagPicture, screenui::Sprite(hud::BallBag(180, screenui::Scale()), "messageBag"));
     GameObject* ballText = Element("ballText", bag);
     Place(ballText, {1, 0.5f}, {1, 0.5f}, {-10, 0}, {190, 120});
-    auto* count = AddLabel(ballText, "+0", 80, hud::Gold(), engine::TextAnchor::MiddleLeft);
+    auto* count = screenui::Label(ballText, "+0", 80, hud::Gold(), engine::TextAnchor::MiddleLeft);
 
     GameObject* close = Element("closeButton", box);
     Place(close, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {150, 150});
-    AddPicture(close, UiSprite(hud::RoundButton(150, hud::ButtonColor::Red, hud::Icon::Close, UiScale()), "close"),
+    screenui::Picture(close, screenui::Sprite(hud::RoundButton(150, hud::ButtonColor::Red, hud::Icon::Close, screenui::Scale()), "close"),
                true);
     auto* closeButton = close->AddComponent<engine::Button>();
 

@@ -33,14 +33,21 @@ inline engine::GameObject* Element(const std::string& name, engine::GameObject* 
     return engine::UI::CreateElement(name, parent);
 }
 
-/// Anchor and pivot at one point (0..1, bottom-left origin); position y up.
-inline engine::RectTransform* Place(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
+/// Anchor at one point (0..1, bottom-left origin) with the given pivot;
+/// position y up.
+inline engine::RectTransform* Place(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pivot, engine::Vec2 pos,
+                                    engine::Vec2 size) {
     auto* rect = go->GetComponent<engine::RectTransform>();
     rect->SetAnchors(anchor);
-    rect->pivot = {0.5f, 0.5f};
+    rect->pivot = pivot;
     rect->anchoredPosition = pos;
     rect->sizeDelta = size;
     return rect;
+}
+
+/// Anchor and pivot at one point (0..1, bottom-left origin); position y up.
+inline engine::RectTransform* Place(engine::GameObject* go, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
+    return Place(go, anchor, {0.5f, 0.5f}, pos, size);
 }
 
 inline engine::UIImage* Picture(engine::GameObject* go, engine::SpritePtr sprite, bool takesInput = false) {
