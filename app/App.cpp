@@ -168,9 +168,12 @@ public:
             if (!engine::Engine::QuitRequested()) Frame();
         };
         host.stopped = [] { return engine::Engine::QuitRequested(); };
-        host.findButton = [](const std::string& name) -> std::optional<engine::Vec2> {
-            if (auto* button = engine::UI::FindClickableButton(name)) return engine::UI::CenterOf(button);
-            return std::nullopt;
+        host.findButton = [](const std::string& name) -> std::optional<ClickTarget> {
+            engine::GameObject* button = engine::UI::FindClickableButton(name);
+            if (!button) return std::nullopt;
+            ClickTarget target{engine::UI::CenterOf(button), {}};
+            if (engine::GameObject* cover = engine::UI::CoveringAt(button)) target.coveredBy = cover->name;
+            return target;
         };
         host.screenshot = [](const std::string& path) { return engine::Renderer::SaveScreenshot(path); };
         host.dumpUi = [] { return engine::UI::DumpUi(); };

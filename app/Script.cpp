@@ -272,9 +272,12 @@ private:
             break;
         }
         case K::Click: {
-            auto centre = host.findButton(c.text);
-            if (!centre) return Fail(c, 3, "no visible, interactable button named '" + c.text + "'");
-            Tap(*centre);
+            auto target = host.findButton(c.text);
+            if (!target) return Fail(c, 3, "no visible, interactable button named '" + c.text + "'");
+            // A tap that something else would take is not this button's click.
+            if (!target->coveredBy.empty())
+                return Fail(c, 3, "button '" + c.text + "' is covered by '" + target->coveredBy + "'");
+            Tap(target->centre);
             break;
         }
         case K::Quit: quit = true; break;

@@ -60,12 +60,18 @@ ParsedScript LoadScript(const std::string& path);
 /// "+1d2h30m" (or "-2h", "+90s") as seconds; units d, h, m, s, each at most once, in that order.
 std::optional<std::int64_t> ParseClockOffset(const std::string& text);
 
+/// Where a click on a button would land.
+struct ClickTarget {
+    engine::Vec2 centre;    ///< canvas units
+    std::string coveredBy;  ///< what takes a press there instead of the button; empty when the button gets it
+};
+
 /// What the runner needs from the main loop and the modules above the core.
 struct ScriptHost {
     std::function<void()> runFrame;          ///< one frame of the main loop
     std::function<bool()> stopped;           ///< quit requested (window closed, --exit-after)
-    /// Centre (canvas units) of the visible, interactable button with that object name.
-    std::function<std::optional<engine::Vec2>(const std::string&)> findButton;
+    /// The visible, interactable button with that object name, if any.
+    std::function<std::optional<ClickTarget>(const std::string&)> findButton;
     std::function<bool(const std::string&)> screenshot;  ///< PNG of the current frame
     std::function<nlohmann::json()> dumpUi;
 };

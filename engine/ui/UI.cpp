@@ -163,6 +163,16 @@ GameObject* UI::Raycast(Vec2 p) {
 }
 
 bool UI::IsPointOverUI(Vec2 p) { return Raycast(p) != nullptr; }
+
+GameObject* UI::CoveringAt(GameObject* element) {
+    if (!element) return nullptr;
+    // The same two steps a real press takes in ProcessPointer.
+    GameObject* hit = Raycast(CenterOf(element));
+    if (!hit || hit == element) return nullptr;
+    GameObject* target = HandlerFor(hit);
+    if (target == element) return nullptr;
+    return target ? target : hit;
+}
 bool UI::IsPointerOverUI() { return IsPointOverUI(Input::PointerPosition()); }
 
 void UI::ProcessPointer() {
@@ -248,6 +258,7 @@ nlohmann::json UI::DumpUi() {
         e["rect"] = {{"x", r.x}, {"y", r.y}, {"w", r.width}, {"h", r.height}};
         if (look) e["color"] = ColorJson(look->DrawColor());
         if (auto* img = dynamic_cast<UIImage*>(look)) e["fill"] = img->fillAmount;
+        if (button || slider || handler) e["covered"] = CoveringAt(go) != nullptr;
         if (slider) {
             e["value"] = slider->value();
             e["min"] = slider->minValue;

@@ -36,11 +36,17 @@ GameObject* Raycast(Vec2 canvasPoint);
 /// The pointer is over such an element.
 bool IsPointerOverUI();
 bool IsPointOverUI(Vec2 canvasPoint);
+/// What takes a press at the centre of `element` when that is not the
+/// element itself: the handler (button, slider, PointerHandler) of the
+/// topmost element there, or that element when it belongs to no handler.
+/// Null when a press there reaches `element`, or nothing takes it.
+GameObject* CoveringAt(GameObject* element);
 
 /// Active UI elements in drawing order: name, type, text, visible (drawn
 /// with a visible colour and at least partly on the canvas),
 /// interactable, rect {x,y,w,h} (canvas units, top-left origin), color
-/// [r,g,b,a], fill; sliders add value/min/max.
+/// [r,g,b,a], fill; sliders add value/min/max; elements that handle the
+/// pointer add covered (a press at their centre goes to something else).
 nlohmann::json DumpUi();
 /// An active, visible (drawn and at least partly on the canvas), interactable
 /// button with this object name, or null.

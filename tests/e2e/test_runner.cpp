@@ -175,6 +175,30 @@ TEST_F(BinaryRun, FailuresGiveTheirStatusAndNameTheLine) {
     }
 }
 
+// The game-over screen with the "Not enough balls!" popup open (a new data
+// folder has an empty bag): the home button lies under the popup's veil, so
+// a tap there would not reach it. Closed, the popup no longer covers it.
+TEST_F(BinaryRun, ClickOnAButtonUnderAPopupStopsWithStatus3) {
+    const std::string openPopup = "wait 1.5\nclick playonButton\nframes 2\nclick ballBagButton\nframes 2\n";
+    RunResult r = RunScript(openPopup + "dump-ui covered.json\nclick homeButton\ndump-state after.json\n",
+                            {"--scene", "Gameover"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("script.txt:7: button 'homeButton' is covered by 'messagePanel'"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "after.json")) << "the script stops at the covered click";
+
+    const nlohmann::json ui = ReadJson(dir / "covered.json");
+    std::map<std::string, nlohmann::json> byName;
+    for (const auto& e : ui) byName.emplace(e["name"].get<std::string>(), e);
+    ASSERT_TRUE(byName.count("homeButton") && byName.count("closeButton")) << ui.dump();
+    EXPECT_EQ(byName["homeButton"]["covered"], true);
+    EXPECT_EQ(byName["closeButton"]["covered"], false) << "the popup's own button is on top";
+    EXPECT_FALSE(byName["messageText"].contains("covered")) << "only elements that take presses say";
+
+    r = RunScript(openPopup + "click closeButton\nframes 2\nclick homeButton\nwait 1\nexpect-scene Start\n",
+                  {"--scene", "Gameover"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST_F(BinaryRun, OptionErrorsGiveStatus2) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},

@@ -262,6 +262,39 @@ TEST_F(UiTest, HigherCanvasesAreOnTop) {
     EXPECT_EQ(low, 0);
 }
 
+// What a press at a button's centre reaches instead of it, as the pointer
+// step routes it: a later sibling on top, a veil that takes presses, a higher
+// canvas; not the button's own label, nor a picture that lets presses through.
+TEST_F(UiTest, CoveringAtNamesWhatTakesAPressMeantForAnElement) {
+    GameObject *button = nullptr, *cover = nullptr, *popupButton = nullptr, *veil = nullptr;
+    Build([&](GameObject* canvas) {
+        button = Element("button", canvas, {200, 100})->gameObject();
+        button->AddComponent<UIImage>();
+        button->AddComponent<Button>();
+        Element("label", button, {200, 100})->gameObject()->AddComponent<Text>()->text = "Home";
+        cover = Element("cover", canvas, {50, 50})->gameObject();
+        veil = Element("veil", cover, {50, 50})->gameObject();
+        popupButton = Element("popupButton", canvas, {400, 400}, {0, 600})->gameObject();
+        popupButton->AddComponent<Button>();
+    });
+    EXPECT_EQ(UI::CoveringAt(button), nullptr) << "nothing over it (its own label passes the press on)";
+    EXPECT_EQ(UI::CoveringAt(popupButton), nullptr);
+
+    auto* picture = veil->AddComponent<UIImage>();
+    picture->raycastTarget = false;
+    EXPECT_EQ(UI::CoveringAt(button), nullptr) << "a picture that is no pointer target";
+    picture->raycastTarget = true;
+    EXPECT_EQ(UI::CoveringAt(button), veil) << "a target that belongs to no handler takes the press itself";
+    cover->AddComponent<Button>();
+    EXPECT_EQ(UI::CoveringAt(button), cover) << "the handler of the topmost target";
+
+    cover->SetActive(false);
+    EXPECT_EQ(UI::CoveringAt(button), nullptr);
+    GameObject* top = UI::CreateCanvas("top", 5);
+    Element("blocker", top, {10, 10})->gameObject()->AddComponent<UIImage>();
+    EXPECT_EQ(UI::CoveringAt(button)->name, "blocker") << "a higher canvas";
+}
+
 TEST_F(UiTest, PointerHandlerGetsDownDragAndUp) {
     std::vector<std::string> log;
     Build([&](GameObject* canvas) {
