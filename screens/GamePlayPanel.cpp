@@ -162,16 +162,21 @@ void GamePlayPanel::SetBonusText(const std::string& bonusText) {
     if (!rect || engine::Tweens::IsTweening(rect)) return;
     if (auto* t = TextOf(rect)) t->text = bonusText;
     rect->gameObject()->SetActive(true);
-    // A quick pop in keeps the message lively; the whole sequence still
-    // hides it exactly 2 s after the call.
-    rect->transform()->localScale = {0.6f, 0.6f, 1};
+    // Neither tween below runs on the message itself, so a later call always
+    // gets through and replaces the text ("10 in a row" right after "+1"),
+    // while each call's own sequence still hides the message 2 s after that
+    // call. Both belong to the panel and end with its scene.
     engine::Ref<engine::RectTransform> keep = rect;
-    engine::Tweens::Sequence(rect)
-        .Append(engine::DOScale(rect, 1.0f, 0.25f).SetEase(engine::Ease::OutBack))
-        .AppendInterval(1.75f)
-        .AppendCallback([keep] {
-            if (auto* r = keep.get()) r->gameObject()->SetActive(false);
-        });
+    bonusPopIn_.Kill();
+    rect->transform()->localScale = {0.6f, 0.6f, 1};
+    bonusPopIn_ = engine::Tweens::Value(this, 0.6f, 1.0f, 0.25f, [keep](float s) {
+                      if (auto* r = keep.get()) r->transform()->localScale = {s, s, 1};
+                  })
+                      .SetEase(engine::Ease::OutBack)
+                      .Handle();
+    engine::Tweens::Sequence(this).AppendInterval(2.0f).AppendCallback([keep] {
+        if (auto* r = keep.get()) r->gameObject()->SetActive(false);
+    });
 }
 
 void GamePlayPanel::SetStockBonusText(int bonus) {

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
+#include "engine/Tween.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -54,7 +55,9 @@ public:
     /// One point (a nutmeg); score steps pay balls into the bag.
     void SetScore();
     void SetBallsText(int stockBall, int handBall);
-    /// Ignored while the message is still on show from an earlier call.
+    /// Shows the message; every call hides it again 2 s later. A later call
+    /// within those 2 s replaces the text, and the earlier call still hides
+    /// it at its own time.
     void SetBonusText(const std::string& bonusText);
     /// "+bonus" rising from the bag; ignored for bonus <= 0 or while moving.
     void SetStockBonusText(int bonus);
@@ -80,4 +83,6 @@ private:
     engine::Routine OpeningFade();
     void ShowScore();
     void PickBackground();
+
+    engine::TweenHandle bonusPopIn_;
 };

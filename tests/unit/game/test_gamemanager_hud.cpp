@@ -117,6 +117,40 @@ TEST_F(ManagerHudTest, TwoQuickNutmegsGiveOneBallAndTwoGood) {
     EXPECT_EQ(Hud()->ShownStockBonusText(), "+1");
 }
 
+TEST_F(ManagerHudTest, ABonusRightAfterAnotherShowsItsOwnText) {
+    // A point then its nutmeg report, as the ball sends them: the score
+    // step's "+1" and the streak text of the same nutmeg; or the streak text
+    // and the quick pair that a second nutmeg 0.3 s later pays 0.51 s on.
+    struct Case {
+        int score;   // before the point
+        int streak;  // before the nutmeg
+        bool quickPair;
+        const char* first;
+        const char* then;
+    } cases[] = {{9, 9, false, "+1", "10 in a row"}, {0, 4, true, "5 in a row", "Two good"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.then);
+        engine::Engine::Reset(true);
+        engine::SceneManager::Register("Gameover", [] {});
+        SaveBag(0);
+        auto* m = LoadWithHud();
+        StartUp();
+        m->HandBalls = 5;
+        Advance(1.0);
+        m->continuesNutmegCounter = c.streak;
+        Hud()->score = c.score;
+        Hud()->SetScore();
+        m->HandleBallOnNutmeg(true, false, false);
+        if (c.quickPair) {
+            EXPECT_EQ(Hud()->ShownBonusText(), c.first);
+            Advance(0.3);
+            m->HandleBallOnNutmeg(true, false, false);
+            Advance(0.52);
+        }
+        EXPECT_EQ(Hud()->ShownBonusText(), c.then) << "the later text replaces " << c.first;
+    }
+}
+
 TEST_F(ManagerHudTest, QuickSuccessionBonusByCount) {
     // nutmegs 0.1 s apart within one check -> balls and text (five pay only
     // the streak bonus of 5, whose text comes first)

@@ -138,13 +138,24 @@ TEST_F(HudScoreTest, MovingPopUpsIgnoreASecondCall) {
     panel->SetStockBonusText(5);
     EXPECT_EQ(panel->ShownStockBonusText(), "+5");
 
-    panel->SetBonusText("Two good");
-    panel->SetBonusText("Wizadry");
+}
+
+TEST_F(HudScoreTest, ALaterBonusMessageReplacesTheTextAndEachCallHidesItsOwnTwoSecondsOn) {
+    Start();
+    panel->SetBonusText("Two good");  // t = 0: hides at 2 s
     EXPECT_EQ(panel->ShownBonusText(), "Two good");
-    Advance(1.9);
-    EXPECT_EQ(panel->ShownBonusText(), "Two good");
-    Advance(0.2);
-    EXPECT_EQ(panel->ShownBonusText(), "") << "hidden 2 s after it was shown";
+    Advance(0.1);
+    panel->SetBonusText("Wizadry");  // t = 0.1, while the first still pops in: hides at 2.1 s
+    EXPECT_EQ(panel->ShownBonusText(), "Wizadry") << "a later call replaces the text";
+    Advance(1.85);
+    EXPECT_EQ(panel->ShownBonusText(), "Wizadry");
+    EXPECT_NEAR(panel->bonusTextObject->transform()->localScale.x, 1.0f, 1e-3) << "popped in to full size";
+    Advance(0.1);
+    EXPECT_EQ(panel->ShownBonusText(), "") << "the first call still hides it 2 s after the first call";
+    panel->SetBonusText("+1");  // t = 2.05
+    EXPECT_EQ(panel->ShownBonusText(), "+1");
+    Advance(0.1);
+    EXPECT_EQ(panel->ShownBonusText(), "") << "the second call's own sequence hides it at 2.1 s";
 }
 
 TEST_F(HudScoreTest, FlyingBallReturnsToItsRestAndIgnoresCallsInFlight) {
