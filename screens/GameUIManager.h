@@ -16,7 +16,7 @@ public:
     engine::Ref<GamePlayPanel> gamePlayPanel;
     /// The pause screen's object (its PausePanel component runs the pause).
     /// When the scene leaves it unset, the first frame looks up the object
-    /// named "pausePanel", or makes a plain one that only resumes.
+    /// named "pausePanel"; with none, the back key does nothing.
     engine::Ref<engine::GameObject> pausePanel;
 
     void OnCreate() override;

@@ -8,113 +8,55 @@
 #include "art/Hud.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UI.h"
-#include "engine/ui/UIImage.h"
+#include "uikit/ScreenKit.h"
 
 namespace {
 
 using engine::Color;
-using engine::GameObject;
-using engine::Vec2;
+using kit::At;
+using kit::Node;
 
-float PixelScale() { return std::max(engine::Renderer::DisplayScale(), 0.25f); }
-
-engine::SpritePtr SpriteOf(engine::Image image, const std::string& name) {
-    return engine::Sprite::Make(engine::Texture::FromImage(std::move(image), name), 100);
-}
-
-/// An element anchored at a point of its parent (0..1, bottom-left origin).
-engine::RectTransform* Place(GameObject* obj, Vec2 anchor, Vec2 position, Vec2 size) {
-    auto* rt = obj->GetComponent<engine::RectTransform>();
-    rt->SetAnchors(anchor);
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return rt;
-}
-
-engine::Text* AddText(GameObject* obj, float size, Color color) {
-    auto* t = obj->AddComponent<engine::Text>();
-    t->fontSize = size;
-    t->bold = true;
-    t->color = color;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->outlineColor = Color::Hex(0x1d2b4a, 0.9f);
-    t->outlineWidth = 4;
-    return t;
-}
-
-engine::Button* AddPictureButton(GameObject* parent, const std::string& name, engine::Image picture, Vec2 anchor,
-                                 Vec2 position, Vec2 size) {
-    GameObject* obj = engine::UI::CreateElement(name, parent);
-    Place(obj, anchor, position, size);
-    auto* img = obj->AddComponent<engine::UIImage>();
-    img->sprite = SpriteOf(std::move(picture), name);
-    return obj->AddComponent<engine::Button>();
+/// The advert's own captions: a thinner outline than the game's labels, no shadow.
+kit::TextStyle Caption(float size, Color color) {
+    return {.size = size, .color = color, .outlineColor = Color::Hex(0x1d2b4a, 0.9f), .outlineWidth = 4,
+            .shadowColor = Color::Clear(), .wrap = true};
 }
 
 }  // namespace
 
 AdsHouseOverlay* AdsHouseOverlay::Create(bool rewarded, int advert, float closeDelay, float duration,
                                          int sortingOrder) {
-    const float s = PixelScale();
-    GameObject* root = engine::UI::CreateCanvas(rewarded ? "HouseRewardedVideo" : "HouseInterstitial", sortingOrder);
-    engine::GameObject::DontDestroyOnLoad(root);
-
-    // The backdrop takes every press, so nothing under the advert reacts.
-    GameObject* backdrop = engine::UI::CreateElement("advertBackdrop", root);
-    backdrop->GetComponent<engine::RectTransform>()->Stretch();
-    auto* dark = backdrop->AddComponent<engine::UIImage>();
-    dark->color = Color::Hex(0x101522);
-    dark->raycastTarget = true;
-
-    GameObject* picture = engine::UI::CreateElement("advertPicture", root);
-    picture->GetComponent<engine::RectTransform>()->Stretch();
-    auto* pic = picture->AddComponent<engine::UIImage>();
-    pic->sprite = SpriteOf(art::MakeHouseAdvert(advert, s), "houseAdvert");
-    pic->preserveAspect = true;
-
-    // Top bar: the "AD" badge and the countdown.
-    GameObject* badge = engine::UI::CreateElement("advertBadge", root);
-    Place(badge, {0, 1}, {110, -90}, {140, 70});
-    badge->AddComponent<engine::UIImage>()->sprite = SpriteOf(art::hud::Panel(140, 70, s), "advertBadge");
-    GameObject* badgeLabel = engine::UI::CreateElement("advertBadgeText", badge);
-    badgeLabel->GetComponent<engine::RectTransform>()->Stretch();
-    AddText(badgeLabel, 38, art::hud::Gold())->text = "AD";
-
-    GameObject* countdown = engine::UI::CreateElement("advertCountdown", root);
-    Place(countdown, {0.5f, 1}, {0, -90}, {620, 80});
-    countdown->AddComponent<engine::UIImage>()->sprite = SpriteOf(art::hud::Panel(620, 80, s), "advertCountdownBack");
-    GameObject* countdownLabel = engine::UI::CreateElement("advertCountdownText", countdown);
-    countdownLabel->GetComponent<engine::RectTransform>()->Stretch();
-    engine::Text* countdownText = AddText(countdownLabel, 40, Color::White());
-
-    engine::Button* close = AddPictureButton(root, "advertClose",
-                                             art::hud::RoundButton(130, art::hud::ButtonColor::White,
-                                                                   art::hud::Icon::Close, s),
-                                             {1, 1}, {-100, -95}, {130, 130});
-    engine::Button* skip = nullptr;
-    if (rewarded) {
-        skip = AddPictureButton(root, "advertSkip",
-                                art::hud::RectButton(300, 100, art::hud::ButtonColor::Navy, art::hud::Icon::Close,
-                                                     "Skip", s),
-                                {0.5f, 0}, {0, 62}, {300, 100});
-    }
-
-    auto* overlay = root->AddComponent<AdsHouseOverlay>();
+    using art::hud::ButtonColor;
+    using art::hud::Icon;
+    Node root = kit::Canvas(rewarded ? "HouseRewardedVideo" : "HouseInterstitial", sortingOrder);
+    engine::GameObject::DontDestroyOnLoad(root.object());
+    auto* overlay = root.Add<AdsHouseOverlay>();
     overlay->rewarded = rewarded;
     overlay->closeDelay = closeDelay;
     overlay->duration = duration;
-    overlay->countdownText = countdownText;
-    overlay->closeButton = close;
-    overlay->skipButton = skip;
-    close->onClick.Add([overlay] { overlay->Close(); }, overlay);
-    if (skip) skip->onClick.Add([overlay] { overlay->Close(); }, overlay);
+
+    // The backdrop takes every press, so nothing under the advert reacts.
+    root.Veil("advertBackdrop", Color::Hex(0x101522));
+    root.Element("advertPicture", kit::Fill())
+        .Show(kit::Sprite(art::MakeHouseAdvert(advert, kit::Scale()), "houseAdvert"), true);
+
+    // Top bar: the "AD" badge and the countdown.
+    Node badge = root.Element("advertBadge", At(kit::TopLeft, {110, -90}, {140, 70}));
+    badge.Backdrop(kit::Sprite(art::hud::Panel(140, 70, kit::Scale()), "advertBadge"), true);
+    badge.Label("advertBadgeText", kit::Fill(), "AD", Caption(38, art::hud::Gold()));
+    Node countdown = root.Element("advertCountdown", At(kit::Top, {0, -90}, {620, 80}));
+    countdown.Backdrop(kit::Sprite(art::hud::Panel(620, 80, kit::Scale()), "advertCountdownBack"), true);
+    overlay->countdownText = countdown.Label("advertCountdownText", kit::Fill(), "", Caption(40, Color::White()));
+
+    overlay->closeButton = root.Button("advertClose", At(kit::TopRight, {-100, -95}, {130, 130}),
+                                       kit::RoundButton(ButtonColor::White, Icon::Close),
+                                       kit::Call(overlay, &AdsHouseOverlay::Close));
+    if (rewarded)
+        overlay->skipButton = root.Button("advertSkip", At(kit::Bottom, {0, 62}, {300, 100}),
+                                          kit::RectButton(ButtonColor::Navy, Icon::Close, "Skip"),
+                                          kit::Call(overlay, &AdsHouseOverlay::Close));
     overlay->Refresh();
     return overlay;
 }

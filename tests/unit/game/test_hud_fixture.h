@@ -35,11 +35,11 @@ protected:
         engine::SceneManager::Register("Gameover", [] {});
     }
 
-    /// Builds core + HUD (enable steps run); no frame yet.
+    /// Builds core + HUD + pause screen (enable steps run); no frame yet.
     GamePlayPanel* Load() {
         engine::SceneManager::Register("HudTest", [this] {
             manager = BuildGameCore();
-            BuildGameHud(manager);
+            BuildGamePause(BuildGameHud(manager));
         });
         engine::SceneManager::LoadSceneNow("HudTest");
         panel = GameUIManager::Instance ? GameUIManager::Instance->gamePlayPanel.get() : nullptr;
