@@ -2,7 +2,11 @@
 
 #include "ball/FootballHandler.h"
 #include "ball/SwipeHandler.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/Physics2D.h"
+#include "frontend/SoundManager.h"
+#include "game/GameManagerGM.h"
 #include "scenes/GameScene.h"
 #include "screens/GameUIManager.h"
 #include "screens/PausePanel.h"
@@ -105,6 +109,47 @@ TEST_F(PauseTest, RetryAndHomeRestoreTimeAndLeave) {
         engine::SceneManager::LoadSceneNow("Game");
         engine::Engine::RunFor(1.0f);
     }
+}
+
+TEST_F(PauseTest, PauseSoundsLoopStoppedPauseMusicStartedAndStoppedOnlyWithMusicOn) {
+    for (const bool music : {true, false}) {
+        SCOPED_TRACE(music ? "music on" : "music off");
+        SoundManager::SetMusic(music);
+        engine::Audio::ClearHistory();
+        auto* gm = GameManagerGM::Instance.get();
+        auto* sm = SoundManager::Instance.get();
+        ASSERT_TRUE(gm && sm && sm->musicSource && gm->LoopSoundSource);
+        engine::AudioSource& loop = *gm->LoopSoundSource;
+        engine::AudioSource& musicSource = *sm->musicSource;
+        // The low-hand loop is sounding when the player pauses.
+        loop.loop = true;
+        gm->LowBalls.PlayOn(loop);
+        ASSERT_TRUE(loop.isPlaying());
+
+        HoldBack();
+        EXPECT_FALSE(loop.isPlaying()) << "the game's loop stops, music or not";
+        EXPECT_EQ(musicSource.isPlaying(), music) << "the pause screen plays the intro music";
+        ASSERT_TRUE(Click("playButton"));
+        EXPECT_FALSE(musicSource.isPlaying()) << "resuming stops it";
+
+        HoldBack();
+        EXPECT_EQ(musicSource.isPlaying(), music);
+        PausePanel* panel = GameUIManager::Instance->pausePanel->GetComponent<PausePanel>();
+        ASSERT_TRUE(panel->introMusic.audio);
+        const std::string introClip = panel->introMusic.audio->name;
+        panel->OnRetryButtonClicked();
+        EXPECT_FALSE(musicSource.isPlaying()) << "retry stops it before the game reloads";
+        engine::Engine::RunFrames(4);
+        EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Game");
+        EXPECT_FALSE(musicSource.isPlaying());
+
+        bool musicPlayed = false;
+        for (const auto& r : engine::Audio::History())
+            if (r.clipName == introClip) musicPlayed = true;
+        EXPECT_EQ(musicPlayed, music) << "with music off the pause screen starts no music at all";
+        engine::Engine::RunFor(1.5f);
+    }
+    SoundManager::SetMusic(true);
 }
 
 }  // namespace
