@@ -215,6 +215,13 @@ bool KickRun::KickAfter(const nlohmann::json& a, const nlohmann::json& b, int pr
     EXPECT_EQ(launched["values"]["balls"].size(), 1u) << "the release made a ball";
     const bool scored = after["values"]["GameConstants"]["GameScore"].get<int>() == scoreBefore + 1 &&
                         (!after["values"].contains("hud") || after["values"]["hud"]["score"].get<int>() == scoreBefore + 1);
+    if (scored && after["values"].contains("hud")) {
+        EXPECT_EQ(after["values"]["hud"]["scoreText"], "Score : " + std::to_string(scoreBefore + 1))
+            << "the score line shows the point";
+        EXPECT_EQ(after["values"]["hud"]["handBallBagText"],
+                  "x" + std::to_string(after["values"]["game"]["HandBalls"].get<int>()))
+            << "the hand shown is the hand held";
+    }
     report += "seed " + seed + " delay " + std::to_string(delay) + ": kick " + std::to_string(kick->x1) + "," + std::to_string(kick->y1) + " -> " +
               std::to_string(kick->x2) + "," + std::to_string(kick->y2) + " targets " +
               b["values"]["kickTargets"].dump() + "\n";

@@ -2,6 +2,7 @@
 // bonuses and the texts they show.
 #include "GameCoreFixture.h"
 #include "engine/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "field/PlayerManager.h"
 #include "screens/GamePlayPanel.h"
@@ -62,6 +63,42 @@ TEST_F(ManagerHudTest, BagContinueMovesTenBallsOneByOne) {
     EXPECT_EQ(Hud()->stockBallBagText->text, "15");
 }
 
+TEST_F(ManagerHudTest, BagContinueShowsEachBallFlyAndTheCountsRiseOneByOne) {
+    SaveBag(25);
+    GameConstants::playOn = true;
+    LoadWithHud();
+    GamePlayPanel* hud = Hud();
+    ASSERT_TRUE(hud);
+    engine::GameObject* flyingBall = hud->stockBallAnimation->gameObject();
+    // What the player sees, frame by frame: every change of the two counters
+    // and every start of the flying ball.
+    std::vector<std::string> hands, bags;
+    int flights = 0;
+    bool flying = false;
+    auto watch = [&] {
+        const std::string& hand = hud->handBallBagText->text;
+        const std::string& bag = hud->stockBallBagText->text;
+        if (hands.empty() || hands.back() != hand) hands.push_back(hand);
+        if (bags.empty() || bags.back() != bag) bags.push_back(bag);
+        if (flyingBall->activeSelf() && !flying) ++flights;
+        flying = flyingBall->activeSelf();
+    };
+    watch();
+    for (int i = 0; i < 300; ++i) {
+        engine::Engine::Frame(0.01f);
+        watch();
+    }
+    EXPECT_EQ(flights, 10) << "one flying ball per ball moved";
+    ASSERT_GE(hands.size(), 10u);
+    ASSERT_GE(bags.size(), 10u);
+    const std::vector<std::string> lastHands(hands.end() - 10, hands.end());
+    const std::vector<std::string> lastBags(bags.end() - 10, bags.end());
+    EXPECT_EQ(lastHands, (std::vector<std::string>{"x1", "x2", "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10"}));
+    EXPECT_EQ(lastBags, (std::vector<std::string>{"24", "23", "22", "21", "20", "19", "18", "17", "16", "15"}));
+    EXPECT_FALSE(flyingBall->activeSelf());
+    EXPECT_FLOAT_EQ(hud->stockBallAnimation->anchoredPosition.y, -80) << "back at its rest";
+}
+
 TEST_F(ManagerHudTest, LeavingDuringTheBagContinueKeepsTheRestOfTheBag) {
     SaveBag(25);
     GameConstants::playOn = true;
@@ -93,10 +130,56 @@ TEST_F(ManagerHudTest, VideoContinueGivesFiveAtOnce) {
     engine::Engine::Frame(0.01f);
     EXPECT_EQ(m->HandBalls, 5);
     EXPECT_FALSE(m->animateRoutine);
+    EXPECT_EQ(Hud()->handBallBagText->text, "x5") << "shown at once";
+    EXPECT_EQ(Hud()->stockBallBagText->text, "25");
+    EXPECT_FALSE(Hud()->stockBallAnimation->gameObject()->activeSelf()) << "no ball flies from the bag";
     StartUp();
     EXPECT_EQ(m->HandBalls, 5);
     EXPECT_EQ(m->StockBalls, 25);
     EXPECT_EQ(GameConstants::totalBallTransfer, 13);
+    EXPECT_EQ(Hud()->handBallBagText->text, "x5");
+    EXPECT_EQ(Hud()->stockBallBagText->text, "25");
+}
+
+TEST_F(ManagerHudTest, EveryReportShowsTheNewCountsAndScore) {
+    // A nutmeg scores first (the reporter's SetScore) and keeps the hand; a
+    // miss of any kind costs a hand ball, shown at once.
+    struct Case {
+        const char* report;
+        bool success, endpoint, fromCar;
+        const char* hand;
+        const char* score;
+    } cases[] = {
+        {"ball between the legs", true, false, false, "x3", "Score : 1"},
+        {"ball under a vehicle", true, false, true, "x3", "Score : 1"},
+        {"ball off the top", false, false, false, "x2", "Score : 0"},
+        {"ball on a walker's body", false, false, false, "x2", "Score : 0"},
+        {"walker's escape", false, true, false, "x2", "Score : 0"},
+        {"vehicle's escape", false, true, true, "x2", "Score : 0"},
+        {"ball on a tyre", false, false, true, "x2", "Score : 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        engine::Engine::Reset(true);
+        engine::SceneManager::Register("Gameover", [] {});
+        SaveBag(5);
+        auto* m = LoadWithHud();
+        StartUp();
+        ASSERT_TRUE(m->OnStockBallBagClicked());
+        ASSERT_TRUE(m->OnStockBallBagClicked());
+        ASSERT_EQ(Hud()->handBallBagText->text, "x3");
+        Advance(1.0);
+        if (c.success) Hud()->SetScore();
+        m->HandleBallOnNutmeg(c.success, c.endpoint, c.fromCar);
+        EXPECT_EQ(Hud()->handBallBagText->text, c.hand);
+        EXPECT_EQ(Hud()->stockBallBagText->text, "3");
+        EXPECT_EQ(Hud()->scoreText->text, c.score);
+        EXPECT_TRUE(Hud()->IsLowHandWarningOn()) << "still low, with balls in the bag";
+    }
+    // The last ball lost shows an empty hand.
+    auto* m = manager;
+    for (int i = 0; i < 2; ++i) m->HandleBallOnNutmeg(false, false, false);
+    EXPECT_EQ(Hud()->handBallBagText->text, "x0");
 }
 
 TEST_F(ManagerHudTest, TwoQuickNutmegsGiveOneBallAndTwoGood) {
