@@ -5,6 +5,7 @@
 
 #include "art/Canvas.h"
 #include "art/HudDraw.h"
+#include "engine/Geometry.h"
 
 namespace art {
 
@@ -12,7 +13,7 @@ using engine::Color;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using engine::kPi;
 
 struct Advert {
     const char* headline1;

@@ -7,6 +7,7 @@
 #include "art/Canvas.h"
 #include "art/HudDraw.h"
 #include "art/Scenery.h"
+#include "engine/Geometry.h"
 
 namespace art::hud {
 
@@ -14,7 +15,7 @@ using engine::Color;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using engine::kPi;
 
 int Px(float units, float scale) { return std::max(2, int(std::lround(units * scale))); }
 

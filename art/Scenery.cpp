@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "art/Canvas.h"
+#include "engine/Geometry.h"
 
 namespace art {
 
@@ -14,7 +15,7 @@ using engine::Color;
 namespace {
 
 constexpr float kHalfWidth = 5.625f / 2;
-constexpr float kPi = 3.14159265f;
+using engine::kPi;
 
 // Layout of the street in world units (y up).
 constexpr float kNearKerb = -3.0f;

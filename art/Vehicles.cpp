@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "art/Canvas.h"
+#include "engine/Geometry.h"
 
 namespace art {
 
@@ -12,7 +13,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+using engine::kPi;
 constexpr float kMargin = 0.06f;
 constexpr float kBelowGround = 0.07f;
 

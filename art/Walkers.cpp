@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "art/Canvas.h"
+#include "engine/Geometry.h"
 
 // The eight people of the street. Each frame is posed from a small rig (hip,
 // knees, feet, shoulders, hands, head) and drawn as flat, softly shaded parts
@@ -22,7 +23,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using engine::Cross;
+using engine::Dot;
+using engine::kPi;
 
 // Resolution at which outlines are traced; independent of the display.
 constexpr float kTracePpu = 160.0f;
@@ -161,8 +164,6 @@ Vec2 Rot(Vec2 v, float a) {
     float c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
-float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 // Two-bone leg with the knee bending forward.
 Leg SolveLeg(Vec2 hip, Vec2 ankle, float footPitch, const Body& b) {
@@ -724,12 +725,6 @@ float AlphaF(const engine::Image& img, int x, int y) {
     return img.Pixel(x, y)[3] / 255.0f;
 }
 
-float PolyArea(const std::vector<Vec2>& p) {
-    float a = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) a += Cross(p[i], p[(i + 1) % p.size()]);
-    return a * 0.5f;
-}
-
 float PointSegDist(Vec2 p, Vec2 a, Vec2 b) {
     Vec2 ab = b - a;
     float l2 = ab.SqrLength();
@@ -823,7 +818,7 @@ std::vector<Vec2> TraceOutline(const engine::Image& img, const Box& box, float p
             prev = cur;
             cur = next;
         }
-        float area = std::fabs(PolyArea(loop));
+        float area = std::fabs(engine::SignedArea(loop));
         if (area > bestArea) {
             bestArea = area;
             best = std::move(loop);
@@ -832,7 +827,7 @@ std::vector<Vec2> TraceOutline(const engine::Image& img, const Box& box, float p
     if (best.size() < 3) return {};
     // Pixel coordinates -> world.
     for (Vec2& q : best) q = {box.x0 + q.x / ppu, box.y1 - q.y / ppu};
-    if (PolyArea(best) < 0) std::reverse(best.begin(), best.end());
+    if (engine::SignedArea(best) < 0) std::reverse(best.begin(), best.end());
     // Simplify the closed loop: split at the point farthest from the first.
     int n = int(best.size());
     int far = 0;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/GameObject.h"
+#include "engine/Geometry.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -14,7 +15,6 @@ namespace {
 // Frame times summed in floating point land a hair short of round durations;
 // a step this close to the end counts as reaching it.
 constexpr double kTimeEpsilon = 1e-5;
-constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
 // --- Eases ---

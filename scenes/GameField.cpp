@@ -12,6 +12,7 @@
 #include "art/Vehicles.h"
 #include "art/Walkers.h"
 #include "engine/GameObject.h"
+#include "engine/Geometry.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -297,7 +298,7 @@ GameObject* BuildVehicle(int slot, float ppu) {
         wc->radius = look.wheelRadius;
         auto* tyre = wheel->AddComponent<Tyre>();
         // Rolling without slipping: one turn per circumference travelled.
-        tyre->speed = 2.0f * 3.14159265f * look.wheelRadius / setting.speed;
+        tyre->speed = 2.0f * engine::kPi * look.wheelRadius / setting.speed;
         tyre->audioSource = wheel->AddComponent<engine::AudioSource>();
         tyre->audioStorage = {art::sounds::TyreHit(), kTyreHitVolume};
     }

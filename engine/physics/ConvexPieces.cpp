@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Geometry.h"
 #include "engine/physics/Physics2D.h"
 
 namespace engine::Physics2D {
@@ -13,14 +14,7 @@ namespace {
 
 constexpr int kMaxVertices = 8;  // b2_maxPolygonVertices
 
-float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 float Cross3(Vec2 o, Vec2 a, Vec2 b) { return Cross(a - o, b - o); }
-
-float SignedArea(const std::vector<Vec2>& p) {
-    double area = 0;
-    for (size_t i = 0, n = p.size(); i < n; ++i) area += double(Cross(p[i], p[(i + 1) % n]));
-    return float(area * 0.5);
-}
 
 // Removes repeated points and vertices that lie on the line through their
 // neighbours (spikes included); they carry no area and confuse ear tests.
