@@ -19,9 +19,9 @@
 #include "frontend/MessagePanel.h"
 #include "online/AdsManager.h"
 #include "screens/GameoverPanel.h"
-#include "services/AdsScriptedInterstitial.h"
-#include "services/AdsScriptedRewardedVideo.h"
-#include "services/AdsScriptedService.h"
+#include "tests/support/AdsScriptedInterstitial.h"
+#include "tests/support/AdsScriptedRewardedVideo.h"
+#include "tests/support/AdsScriptedService.h"
 #include "services/Settings.h"
 
 void RegisterGameoverScene();

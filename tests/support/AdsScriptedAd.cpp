@@ -1,4 +1,4 @@
-#include "services/AdsScriptedAd.h"
+#include "tests/support/AdsScriptedAd.h"
 
 #include "engine/MainThread.h"
 

@@ -1,9 +1,9 @@
-#include "services/AdsScriptedService.h"
+#include "tests/support/AdsScriptedService.h"
 
 #include <algorithm>
 
-#include "services/AdsScriptedInterstitial.h"
-#include "services/AdsScriptedRewardedVideo.h"
+#include "tests/support/AdsScriptedInterstitial.h"
+#include "tests/support/AdsScriptedRewardedVideo.h"
 
 AdsScriptedService::AdsScriptedService() : video_(std::make_unique<AdsScriptedRewardedVideo>(*this)) {}
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "services/AdsInterstitial.h"
-#include "services/AdsScriptedAd.h"
+#include "tests/support/AdsScriptedAd.h"
 
 class AdsScriptedService;
 

@@ -1,8 +1,8 @@
-#include "services/AdsScriptedInterstitial.h"
+#include "tests/support/AdsScriptedInterstitial.h"
 
 #include <algorithm>
 
-#include "services/AdsScriptedService.h"
+#include "tests/support/AdsScriptedService.h"
 
 AdsScriptedInterstitial::AdsScriptedInterstitial(AdsScriptedService& service, std::string unit)
     : AdsScriptedAd(service), adUnitId(std::move(unit)) {}

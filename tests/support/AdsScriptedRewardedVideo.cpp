@@ -1,6 +1,6 @@
-#include "services/AdsScriptedRewardedVideo.h"
+#include "tests/support/AdsScriptedRewardedVideo.h"
 
-#include "services/AdsScriptedService.h"
+#include "tests/support/AdsScriptedService.h"
 
 AdsScriptedRewardedVideo::AdsScriptedRewardedVideo(AdsScriptedService& service) : AdsScriptedAd(service) {}
 
