@@ -26,7 +26,7 @@
 #include "game/GameConstants.h"
 #include "online/AdsManager.h"
 #include "scenes/Scenes.h"
-#include "screens/PausePanel.h"
+#include "scenes/StatePublishers.h"
 #include "services/AdsHouseService.h"
 #include "services/Settings.h"
 
@@ -74,8 +74,7 @@ public:
         engine::Platform::SetDevice(engine::MakeDesktopDevice(device));
         engine::Prefs::Open(engine::Platform::PersistentDataPath());
         GameConstants::RestoreSwitches();
-        engine::Values::Publish("GameConstants", [] { return GameConstants::ToJson(); });
-        engine::Values::Publish("pause", [] { return PausePanel::DumpState(); });
+        PublishRunState();
 
         if (std::string e = Settings::LoadForRun(engine::Platform::PersistentDataPath(), options.settingsFile);
             !e.empty()) {
@@ -133,7 +132,7 @@ public:
         def.interstitialCloseDelay = float(Settings::GetNumber("adsInterstitialCloseDelay", def.interstitialCloseDelay));
         def.rewardedVideoDuration = float(Settings::GetNumber("adsRewardedVideoDuration", def.rewardedVideoDuration));
         AdsService::Install(std::make_shared<AdsHouseService>(def));
-        AdsManager::Create();
+        PublishAdsState(*AdsManager::Create());
     }
 
     /// One frame of the loop.

@@ -2,7 +2,6 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
-#include "engine/Values.h"
 
 namespace Tolvar::Brisko {
 
@@ -19,18 +18,6 @@ bool WorldPointer(engine::Vec3& out) {
 constexpr float zeroSqr = 1e-10f;
 
 }  // namespace
-
-void SwipeHandler::OnEnable() {
-    engine::Values::Publish(
-        "swipe",
-        [this] {
-            return nlohmann::json{{"CanSwipe", CanSwipe()},
-                                  {"startPosition", {startPosition.x, startPosition.y, startPosition.z}}};
-        },
-        this);
-}
-
-void SwipeHandler::OnDisable() { engine::Values::UnpublishOwner(this); }
 
 void SwipeHandler::Update() {
     if (!CanSwipe()) return;

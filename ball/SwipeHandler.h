@@ -25,9 +25,7 @@ public:
     /// World point where the last press seen began; kept after release.
     engine::Vec3 startPosition;
 
-    void OnEnable() override;
     void Update() override;
-    void OnDisable() override;
 
 private:
     static inline bool _canSwipe = false;

@@ -2,7 +2,6 @@
 
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
-#include "engine/Values.h"
 #include "engine/audio/AudioSource.h"
 #include "game/GameConstants.h"
 
@@ -48,9 +47,3 @@ void SoundManager::OnCreate() {
     _music = engine::Prefs::GetInt(PrefKeys::music, 1) == 1;
 }
 
-void SoundManager::OnEnable() {
-    if (Instance.get() != this) return;
-    engine::Values::Publish("sound", [] { return nlohmann::json{{"Sound", _sound}, {"Music", _music}}; }, this);
-}
-
-void SoundManager::OnDisable() { engine::Values::UnpublishOwner(this); }

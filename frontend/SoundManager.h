@@ -36,8 +36,6 @@ public:
     void StopIntroMusic();
 
     void OnCreate() override;
-    void OnEnable() override;
-    void OnDisable() override;
 
 private:
     static inline bool _sound = true;

@@ -8,7 +8,6 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "engine/Values.h"
 #include "engine/audio/AudioSource.h"
 #include "field/CarManager.h"
 #include "field/PlayerManager.h"
@@ -106,25 +105,6 @@ void GameManagerGM::OnEnable() {
     }
     if (GameConstants::playOnAd) GameConstants::totalBallTransfer += 10;
     Update();  // the ball shows the (still empty) hand from the first drawn frame
-
-    engine::Values::Publish("game", [this] {
-        return nlohmann::json{
-            {"HandBalls", HandBalls},
-            {"StockBalls", StockBalls},
-            {"TotalBallInStock", gameData.TotalBallInStock},
-            {"balObjectVisible", balObject && balObject->activeSelf()},
-            {"slowCharCounter", slowCharCounter},
-            {"fastCharCounter", fastCharCounter},
-            {"carCounter", carCounter},
-            {"slowCharacters", slowCharacters},
-            {"fastCharacters", fastCharacters},
-            {"continuesNutmegCounter", continuesNutmegCounter},
-            {"lastContinueNutmegCounter", lastContinueNutmegCounter},
-            {"totalNutmeg", totalNutmeg},
-            {"walkers", ActiveWalkerNames()},
-            {"vehicles", ActiveVehicleNames()},
-        };
-    }, this);
 }
 
 void GameManagerGM::Start() {
@@ -141,7 +121,6 @@ void GameManagerGM::Update() {
 
 void GameManagerGM::OnDisable() {
     if (duplicate_) return;
-    engine::Values::UnpublishOwner(this);
     // Until start-up has taken the bag over, StockBalls is still 0 and the
     // record holds the bag (less the balls a continue has moved into the
     // hand); writing StockBalls then would empty the saved bag.

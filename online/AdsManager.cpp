@@ -2,7 +2,6 @@
 
 #include "engine/GameObject.h"
 #include "engine/Time.h"
-#include "engine/Values.h"
 #include "services/AdsInterstitial.h"
 #include "services/AdsRewardedVideo.h"
 #include "services/AdsService.h"
@@ -32,21 +31,6 @@ void AdsManager::OnCreate() {
     IOSRewardedAdId = Settings::GetString("IOSRewardedAdId");
 }
 
-void AdsManager::OnEnable() {
-    if (duplicate_) return;
-    engine::Values::Publish(
-        "ads",
-        [this] {
-            const AdsService::Showing kind = service ? service->ShowingKind() : AdsService::Showing::None;
-            return nlohmann::json{{"interstitialLoaded", IsInterstitialLoaded()},
-                                  {"rewardedVideoLoaded", IsRewardedVideoLoaded()},
-                                  {"showing", AdsService::ShowingName(kind)},
-                                  {"countdown", service ? service->ShowingCountdown() : 0.0f},
-                                  {"rewardActionSet", bool(rewardAction)}};
-        },
-        this);
-}
-
 void AdsManager::Start() {
     if (duplicate_) return;
     if (!service) service = AdsService::Current();
@@ -64,8 +48,6 @@ void AdsManager::Start() {
 void AdsManager::Update() {
     if (service && !duplicate_) service->Update(engine::Time::unscaledDeltaTime);
 }
-
-void AdsManager::OnDisable() { engine::Values::UnpublishOwner(this); }
 
 void AdsManager::OnDestroy() {
     if (rewardBasedVideo) {

@@ -57,10 +57,8 @@ public:
     void HandleRewardBasedVideoClosed(AdsRewardedVideo* sender);
 
     void OnCreate() override;
-    void OnEnable() override;
     void Start() override;
     void Update() override;
-    void OnDisable() override;
     void OnDestroy() override;
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "frontend/SoundManager.h"
 #include "game/GameManagerGM.h"
+#include "scenes/StatePublishers.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void BringSoundManager() {
     auto* sm = obj->AddComponent<SoundManager>();
     sm->musicSource = obj->AddComponent<engine::AudioSource>();
     sm->musicSource->loop = true;
+    PublishSoundState(*sm);
 }
 
 }  // namespace
@@ -34,6 +36,7 @@ GameManagerGM* BuildGameCore() {
 
     auto* obj = engine::GameObject::Create("GameManagerGM");
     auto* manager = obj->AddComponent<GameManagerGM>();
+    PublishGameManagerState(*manager);
     manager->singleShotSoundSource = obj->AddComponent<engine::AudioSource>();
     manager->LoopSoundSource = obj->AddComponent<engine::AudioSource>();
     manager->Bonus = {art::sounds::Bonus(), 0.8f};

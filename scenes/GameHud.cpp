@@ -10,6 +10,7 @@
 #include "frontend/UseMeText.h"
 #include "scenes/GameScene.h"
 #include "scenes/ScreenKit.h"
+#include "scenes/StatePublishers.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
 
@@ -159,6 +160,7 @@ engine::Transform* BuildGameHud(GameManagerGM*) {
 
     Node root = canvas.Element("gamePlayPanel", kit::Fill());
     auto* panel = root.Add<GamePlayPanel>();
+    PublishHudState(*panel);
     panel->background = StreetRenderer();
     AddStreetLooks(panel);
 

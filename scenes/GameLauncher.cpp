@@ -16,6 +16,7 @@
 #include "game/GameManagerGM.h"
 #include "scenes/GameField.h"
 #include "scenes/GameScene.h"
+#include "scenes/StatePublishers.h"
 
 using namespace Tolvar::Brisko;
 
@@ -99,7 +100,7 @@ engine::Template DotTemplate(float ppu) {
 void BuildGameLauncher(GameManagerGM* manager) {
     const float ppu = GameArtPixelsPerUnit();
 
-    engine::GameObject::Create("SwipeHandler")->AddComponent<SwipeHandler>();
+    PublishSwipeState(*engine::GameObject::Create("SwipeHandler")->AddComponent<SwipeHandler>());
 
     auto* kickLine = engine::GameObject::Create("kickLine");
     kickLine->transform.localPosition = {0, kickLineY, 0};
@@ -110,6 +111,7 @@ void BuildGameLauncher(GameManagerGM* manager) {
     auto* launcher = engine::GameObject::Create("launcher");
     launcher->transform.localPosition = {0, kickLineY, 0};
     auto* spawner = launcher->AddComponent<FootballSpawner>();
+    PublishLauncherState(*spawner);
     spawner->PlayerPrefab = BallTemplate(ppu);
     spawner->PlayerSpeed = ballSpeed;
 

@@ -4,7 +4,6 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
-#include "engine/Values.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -55,30 +54,6 @@ void GamePlayPanel::OnEnable() {
 
     PickBackground();
     ShowScore();
-
-    engine::Values::Publish(
-        "hud",
-        [this] {
-            nlohmann::json j;
-            j["score"] = score;
-            j["GameScore"] = GameConstants::GameScore;
-            j["scoreText"] = scoreText ? scoreText->text : "";
-            j["stockBallBagText"] = stockBallBagText ? stockBallBagText->text : "";
-            j["handBallBagText"] = handBallBagText ? handBallBagText->text : "";
-            j["bonusText"] = ShownBonusText();
-            j["stockBonusText"] = ShownStockBonusText();
-            j["lowHandWarning"] = IsLowHandWarningOn();
-            j["useMeShown"] = UsemeTextObject && UsemeTextObject->activeSelf();
-            j["background"] = GameConstants::CurrentBg;
-            if (stockBallBagText) {
-                auto* button = stockBallBagText->transform()->parent()
-                                   ? stockBallBagText->transform()->parent()->gameObject()->GetComponent<engine::Button>()
-                                   : nullptr;
-                j["bagButtonInteractable"] = button ? button->interactable : false;
-            }
-            return j;
-        },
-        this);
 }
 
 void GamePlayPanel::Start() {
@@ -94,8 +69,6 @@ void GamePlayPanel::Start() {
     if (auto* ads = AdsManager::Instance.get()) ads->RequestInterstitial();
 #endif
 }
-
-void GamePlayPanel::OnDisable() { engine::Values::UnpublishOwner(this); }
 
 engine::Routine GamePlayPanel::OpeningFade() {
     engine::UIImage* fade = fadeImage.get();

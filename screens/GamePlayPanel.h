@@ -77,7 +77,6 @@ public:
 
     void OnEnable() override;
     void Start() override;
-    void OnDisable() override;
 
 private:
     engine::Routine OpeningFade();

@@ -14,6 +14,8 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/Values.h"
+#include "engine/ValuesPublisher.h"
 
 using namespace engine;
 
@@ -356,6 +358,39 @@ TEST_F(EngineTest, PersistentObjectsSurviveSceneChanges) {
 }
 
 // --- Events, input, camera, random ---
+
+// A publisher's values are in the dump exactly while its object is active
+// (and, with a guard, while the guard agrees); a destroyed object takes them along.
+TEST_F(EngineTest, ValuesPublisherPublishesWhileItsObjectIsActive) {
+    int shown = 1;
+    bool allowed = true;
+    ValuesPublisher* p = nullptr;
+    SceneManager::Register("A", [&] {
+        p = GameObject::Create("holder")->AddComponent<ValuesPublisher>();
+        p->Add("count", [&] { return nlohmann::json(shown); });
+        p->publishWhen = [&] { return allowed; };
+    });
+    SceneManager::LoadSceneNow("A");
+    EXPECT_EQ(Values::Collect(), (nlohmann::json{{"count", 1}})) << "published when the build closes";
+    shown = 2;
+    EXPECT_EQ(Values::Collect()["count"], 2) << "read at dump time";
+    p->Add("later", [] { return nlohmann::json("x"); });
+    EXPECT_EQ(Values::Collect()["later"], "x") << "added while live: published at once";
+
+    GameObject* holder = p->gameObject();
+    holder->SetActive(false);
+    EXPECT_EQ(Values::Collect(), nlohmann::json::object());
+    allowed = false;
+    holder->SetActive(true);
+    EXPECT_EQ(Values::Collect(), nlohmann::json::object()) << "the guard says no";
+    holder->SetActive(false);
+    allowed = true;
+    holder->SetActive(true);
+    EXPECT_EQ(Values::Collect().size(), 2u);
+    GameObject::Destroy(holder);
+    Engine::Frame(dt);
+    EXPECT_EQ(Values::Collect(), nlohmann::json::object());
+}
 
 TEST(EventTest, HandlersRunInOrderAndChangesDuringRaiseAreSafe) {
     Event<int> ev;

@@ -1,0 +1,186 @@
+#include "scenes/StatePublishers.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ball/FootballHandler.h"
+#include "ball/FootballSpawner.h"
+#include "ball/SwipeHandler.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Values.h"
+#include "engine/ValuesPublisher.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "field/PlayerManager.h"
+#include "frontend/SoundManager.h"
+#include "game/GameConstants.h"
+#include "game/GameManagerGM.h"
+#include "online/AdsManager.h"
+#include "screens/GamePlayPanel.h"
+#include "screens/PausePanel.h"
+#include "services/AdsService.h"
+
+using Tolvar::Brisko::FootballHandler;
+using Tolvar::Brisko::FootballSpawner;
+using Tolvar::Brisko::SwipeHandler;
+
+namespace {
+
+// The providers below read the component through a plain pointer: the
+// publisher sits on the component's object and withdraws them before it goes.
+engine::ValuesPublisher* PublisherBeside(engine::Component& component) {
+    return component.gameObject()->AddComponent<engine::ValuesPublisher>();
+}
+
+// Every ball in flight (active).
+nlohmann::json BallsInFlight() {
+    nlohmann::json out = nlohmann::json::array();
+    engine::Scene* scene = engine::SceneManager::ActiveScene();
+    if (!scene) return out;
+    for (auto& obj : scene->objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        auto* b = obj->GetComponent<FootballHandler>();
+        if (!b) continue;
+        engine::Vec3 p = obj->transform.position();
+        out.push_back({{"x", p.x},
+                       {"y", p.y},
+                       {"z", p.z},
+                       {"scale", obj->transform.localScale.x},
+                       {"move", b->move},
+                       {"isPassThroughPlayer", b->isPassThroughPlayer},
+                       {"isPassThroughCar", b->isPassThroughCar},
+                       {"turnOff", b->turnOff},
+                       {"passCounter", b->passCounter}});
+    }
+    return out;
+}
+
+// The walkers a ball kicked now would test, with their nutmeg windows in
+// world x (marker x - xMax .. marker x - xMin is where the ball must pass)
+// and the windows of their other walk frames.
+nlohmann::json KickTargets() {
+    nlohmann::json out = nlohmann::json::array();
+    engine::Scene* scene = engine::SceneManager::ActiveScene();
+    if (!scene) return out;
+    for (auto& obj : scene->objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        auto* w = obj->GetComponent<PlayerManager>();
+        if (!w) continue;
+        engine::Transform* marker = obj->transform.GetChild(2);
+        if (!marker) continue;
+        const engine::Vec3 m = marker->position();
+        // The leg gap of every walk frame, as world offsets from the walker.
+        nlohmann::json frames = nlohmann::json::array();
+        const engine::Affine toWorld = obj->transform.LocalToWorld();
+        const float x = obj->transform.position().x;
+        for (const PlayerManager::FrameWindow& f : w->frameWindows)
+            frames.push_back({{"markerOffset", toWorld.Apply({f.markerX, 0, 0}).x - x}, {"xMin", f.xMin}, {"xMax", f.xMax}});
+        out.push_back({{"name", obj->name},
+                       {"x", x},
+                       {"frame", w->currentColliderIndex},
+                       {"frames", frames},
+                       {"index", w->index},
+                       {"markerX", m.x},
+                       {"y", obj->transform.position().y},
+                       {"zHeight", w->zHeight},
+                       {"xMin", w->xMin},
+                       {"xMax", w->xMax},
+                       {"isFadeOut", w->isFadeOut}});
+    }
+    return out;
+}
+
+}  // namespace
+
+// --- The whole run ---
+
+void PublishRunState() {
+    engine::Values::Publish("GameConstants", [] { return GameConstants::ToJson(); });
+    engine::Values::Publish("pause", [] { return PausePanel::DumpState(); });
+}
+
+void PublishAdsState(AdsManager& ads) {
+    engine::ValuesPublisher* p = PublisherBeside(ads);
+    AdsManager* m = &ads;
+    p->publishWhen = [m] { return AdsManager::Instance.get() == m; };
+    p->Add("ads", [m] {
+        const AdsService* service = m->service.get();
+        const AdsService::Showing kind = service ? service->ShowingKind() : AdsService::Showing::None;
+        return nlohmann::json{{"interstitialLoaded", m->IsInterstitialLoaded()},
+                              {"rewardedVideoLoaded", m->IsRewardedVideoLoaded()},
+                              {"showing", AdsService::ShowingName(kind)},
+                              {"countdown", service ? service->ShowingCountdown() : 0.0f},
+                              {"rewardActionSet", bool(m->rewardAction)}};
+    });
+}
+
+// --- The "Game" scene ---
+
+void PublishGameManagerState(GameManagerGM& manager) {
+    engine::ValuesPublisher* p = PublisherBeside(manager);
+    GameManagerGM* m = &manager;
+    p->publishWhen = [m] { return GameManagerGM::Instance.get() == m; };
+    p->Add("game", [m] {
+        return nlohmann::json{
+            {"HandBalls", m->HandBalls},
+            {"StockBalls", m->StockBalls},
+            {"TotalBallInStock", m->gameData.TotalBallInStock},
+            {"balObjectVisible", m->balObject && m->balObject->activeSelf()},
+            {"slowCharCounter", m->slowCharCounter},
+            {"fastCharCounter", m->fastCharCounter},
+            {"carCounter", m->carCounter},
+            {"slowCharacters", m->slowCharacters},
+            {"fastCharacters", m->fastCharacters},
+            {"continuesNutmegCounter", m->continuesNutmegCounter},
+            {"lastContinueNutmegCounter", m->lastContinueNutmegCounter},
+            {"totalNutmeg", m->totalNutmeg},
+            {"walkers", m->ActiveWalkerNames()},
+            {"vehicles", m->ActiveVehicleNames()},
+        };
+    });
+}
+
+void PublishSoundState(SoundManager& sound) {
+    engine::ValuesPublisher* p = PublisherBeside(sound);
+    SoundManager* s = &sound;
+    p->publishWhen = [s] { return SoundManager::Instance.get() == s; };
+    p->Add("sound", [] { return nlohmann::json{{"Sound", SoundManager::Sound()}, {"Music", SoundManager::Music()}}; });
+}
+
+void PublishSwipeState(SwipeHandler& swipe) {
+    SwipeHandler* s = &swipe;
+    PublisherBeside(swipe)->Add("swipe", [s] {
+        const engine::Vec3 start = s->startPosition;
+        return nlohmann::json{{"CanSwipe", SwipeHandler::CanSwipe()}, {"startPosition", {start.x, start.y, start.z}}};
+    });
+}
+
+void PublishLauncherState(FootballSpawner& spawner) {
+    engine::ValuesPublisher* p = PublisherBeside(spawner);
+    p->Add("balls", BallsInFlight);
+    p->Add("kickTargets", KickTargets);
+}
+
+void PublishHudState(GamePlayPanel& panel) {
+    GamePlayPanel* hud = &panel;
+    PublisherBeside(panel)->Add("hud", [hud] {
+        nlohmann::json j;
+        j["score"] = hud->score;
+        j["GameScore"] = GameConstants::GameScore;
+        j["scoreText"] = hud->scoreText ? hud->scoreText->text : "";
+        j["stockBallBagText"] = hud->stockBallBagText ? hud->stockBallBagText->text : "";
+        j["handBallBagText"] = hud->handBallBagText ? hud->handBallBagText->text : "";
+        j["bonusText"] = hud->ShownBonusText();
+        j["stockBonusText"] = hud->ShownStockBonusText();
+        j["lowHandWarning"] = hud->IsLowHandWarningOn();
+        j["useMeShown"] = hud->UsemeTextObject && hud->UsemeTextObject->activeSelf();
+        j["background"] = GameConstants::CurrentBg;
+        if (engine::Text* bag = hud->stockBallBagText.get()) {
+            auto* button = bag->transform()->parent()
+                               ? bag->transform()->parent()->gameObject()->GetComponent<engine::Button>()
+                               : nullptr;
+            j["bagButtonInteractable"] = button ? button->interactable : false;
+        }
+        return j;
+    });
+}
