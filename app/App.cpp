@@ -8,6 +8,7 @@
 
 #include "app/EngineTestScene.h"
 #include "app/Options.h"
+#include "app/PlatformServices.h"
 #include "app/Script.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
@@ -71,6 +72,8 @@ public:
         device.dataDir = options.dataDir;
         device.deviceId = options.deviceId;
         device.network = options.network;
+        // A headless run has no desktop to open links on.
+        if (options.headless) device.urlOpener.clear();
         engine::Platform::SetDevice(engine::MakeDesktopDevice(device));
         engine::Prefs::Open(engine::Platform::PersistentDataPath());
         GameConstants::RestoreSwitches();
@@ -98,6 +101,7 @@ public:
         }
         engine::UI::Install();
         engine::Physics2D::Install();
+        PlatformServices::Install(options.headless);
 
         RegisterScenes();
         // After the game's scenes, so it is the first scene only while there are none.
@@ -184,6 +188,7 @@ public:
         engine::SceneManager::UnloadAll();
         AdsService::Install(nullptr);  // joins the advert worker
         engine::Engine::Reset(true);
+        PlatformServices::Remove();
         engine::Renderer::Shutdown();
         engine::Audio::Shutdown();
         engine::Prefs::Close();

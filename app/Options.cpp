@@ -111,6 +111,7 @@ std::string UsageText() {
     return R"(usage: tunnel-street [options]
        tunnel-street record encode DEVICE_ID JSON_TEXT OUT_FILE
        tunnel-street record decode DEVICE_ID FILE
+       tunnel-street notify [--data-dir DIR] [--now YYYY-MM-DDTHH:MM:SS]
 
 options:
   --headless                no window and no audio device

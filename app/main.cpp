@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/App.h"
+#include "app/NotifyTool.h"
 #include "app/RecordTool.h"
 #include "engine/Log.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     // The one catch-all: anything that escapes is a fault of ours; say what it was.
     try {
         if (argc > 1 && std::strcmp(argv[1], "record") == 0) return RunRecordTool(argc - 1, argv + 1);
+        if (argc > 1 && std::strcmp(argv[1], "notify") == 0) return RunNotifyTool(argc - 1, argv + 1);
         return App::Main(argc, argv);
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("tunnel-street: unexpected error: ") + e.what());

@@ -65,24 +65,13 @@ bool AnyInterfaceUp() {
     return up;
 }
 
-/// Only these schemes reach the desktop opener; anything else (file:, a
-/// command-line option, a custom handler) is refused.
-bool IsOpenableUrl(const std::string& url) {
-    auto colon = url.find(':');
-    if (colon == std::string::npos) return false;
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (scheme != "http" && scheme != "https" && scheme != "mailto") return false;
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-}
-
 class DesktopDevice : public Device {
 public:
     explicit DesktopDevice(const DesktopDeviceDef& def)
         : dataDir(def.dataDir.empty() ? DefaultDataDir() : def.dataDir),
           deviceId(def.deviceId.empty() ? MachineId() : def.deviceId),
-          network(def.network) {}
+          network(def.network),
+          urlOpener(def.urlOpener) {}
 
     std::string PersistentDataPath() const override {
         std::error_code ec;
@@ -105,18 +94,22 @@ public:
     void Vibrate() override { Log::Info("vibrate"); }
 
     void OpenURL(const std::string& url) override {
-        if (!IsOpenableUrl(url)) {
+        if (!Platform::IsOpenableUrl(url)) {
             Log::Warning("refused to open URL with an unsupported scheme: " + url);
             return;
         }
+        if (urlOpener.empty()) {
+            Log::Info("no URL opener in this run; not opening " + url);
+            return;
+        }
         // The URL is one argv entry and no shell is involved, so its text
-        // cannot turn into a command.
-        std::string program = "xdg-open";
-        char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+        // cannot turn into a command; the scheme check keeps it from being
+        // read as an option.
+        char* argv[] = {urlOpener.data(), const_cast<char*>(url.c_str()), nullptr};
         pid_t pid = 0;
-        int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+        int rc = posix_spawnp(&pid, urlOpener.c_str(), nullptr, nullptr, argv, environ);
         if (rc != 0) {
-            Log::Error("cannot start xdg-open: " + std::string(std::strerror(rc)));
+            Log::Error("cannot start " + urlOpener + ": " + std::string(std::strerror(rc)));
             return;
         }
         Log::Info("opening URL " + url);
@@ -131,6 +124,7 @@ private:
     std::string dataDir;
     std::string deviceId;
     DesktopDeviceDef::Network network;
+    std::string urlOpener;
 };
 
 }  // namespace
@@ -140,6 +134,18 @@ std::unique_ptr<Device> MakeDesktopDevice(const DesktopDeviceDef& def) {
 }
 
 namespace Platform {
+
+// Only these schemes reach the desktop opener; anything else (file:, a
+// command-line option, a custom handler) is refused.
+bool IsOpenableUrl(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https" && scheme != "mailto") return false;
+    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
 
 Device& device() { return *Installed(); }
 

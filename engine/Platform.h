@@ -17,6 +17,9 @@ public:
     /// True when the network is reachable.
     virtual bool IsReachable() const = 0;
     virtual void Vibrate() = 0;
+    /// Opens a web page or mail link in the user's program for it. Only
+    /// http, https and mailto links are opened; others are refused with a
+    /// log line.
     virtual void OpenURL(const std::string& url) = 0;
 };
 
@@ -41,6 +44,10 @@ struct DesktopDeviceDef {
     std::string dataDir;   ///< empty: $XDG_DATA_HOME/tunnel-street or ~/.local/share/tunnel-street
     std::string deviceId;  ///< empty: /etc/machine-id
     enum class Network { Auto, Online, Offline } network = Network::Auto;
+    /// Program that opens links, found on PATH and given the link as its one
+    /// argument; empty: links are only logged (headless runs have no
+    /// desktop to open them on).
+    std::string urlOpener = "xdg-open";
 };
 
 std::unique_ptr<Device> MakeDesktopDevice(const DesktopDeviceDef& def);
@@ -52,6 +59,10 @@ Device& device();
 std::unique_ptr<Device> SetDevice(std::unique_ptr<Device> d);
 inline std::string PersistentDataPath() { return device().PersistentDataPath(); }
 inline std::string DeviceUniqueIdentifier() { return device().DeviceUniqueIdentifier(); }
+inline void OpenURL(const std::string& url) { device().OpenURL(url); }
+/// True for the links OpenURL passes on: an http, https or mailto scheme
+/// and no control characters.
+bool IsOpenableUrl(const std::string& url);
 
 /// Replaces the file at `path` so that a crash leaves either the old or the
 /// new content whole: writes <path>.tmp, flushes, fsyncs and renames it over

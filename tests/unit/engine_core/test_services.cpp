@@ -301,6 +301,39 @@ TEST(PlatformTest, DesktopVibrateLogsAndOpenUrlRefusesOtherSchemes) {
     }
 }
 
+TEST(PlatformTest, DesktopOpenUrlHandsTheLinkToTheOpenerAsOneArgument) {
+    // A stand-in opener that writes down how many arguments it got and each one.
+    TempDir dir;
+    const std::string opener = dir.path + "/opener";
+    const std::string out = dir.path + "/args";
+    WriteAll(opener, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > " + out +
+                         ".part && mv " + out + ".part " + out + "\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    DesktopDeviceDef def;
+    def.urlOpener = opener;
+    auto dev = MakeDesktopDevice(def);
+    Log::SetQuiet(true);
+    for (const std::string& url : {"https://shop.example/item?a=1&b=2;touch " + dir.path + "/pwned",
+                                  "HTTP://x/$(touch " + dir.path + "/pwned)`id` 'q' \"r\" *",
+                                  std::string("mailto:claims@example.com?subject=Top%20Treble&body=a b")}) {
+        SCOPED_TRACE(url);
+        fs::remove(out);
+        dev->OpenURL(url);
+        for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ReadAll(out), "1\n[" + url + "]\n");
+    }
+    EXPECT_FALSE(fs::exists(dir.path + "/pwned"));
+
+    // Without an opener (a headless run) the link is only logged.
+    Log::Clear();
+    fs::remove(out);
+    def.urlOpener.clear();
+    MakeDesktopDevice(def)->OpenURL("https://example.com/");
+    EXPECT_TRUE(Log::Contains("not opening https://example.com/"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST(PlatformTest, WriteFileAtomicallyReplacesWholeFile) {
     TempDir dir;
     std::string path = dir.path + "/f";
