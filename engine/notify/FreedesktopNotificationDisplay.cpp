@@ -18,9 +18,16 @@ const char* ThemedIconName(NotificationIcon icon) {
 class FreedesktopNotificationDisplay : public NotificationDisplay {
 public:
     explicit FreedesktopNotificationDisplay(const FreedesktopNotificationDef& def) : def(def) {
+        // The library's own warnings would repeat, on stderr, the failure
+        // that Show reports to its caller.
+        logHandler = g_log_set_handler("libnotify", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                                       [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         notify_init(def.appName.c_str());
     }
-    ~FreedesktopNotificationDisplay() override { notify_uninit(); }
+    ~FreedesktopNotificationDisplay() override {
+        notify_uninit();
+        g_log_remove_handler("libnotify", logHandler);
+    }
 
     bool Show(const PendingNotification& p, std::string& error) override {
         const LocalNotification& n = p.notification;
@@ -71,6 +78,7 @@ private:
     }
 
     FreedesktopNotificationDef def;
+    guint logHandler = 0;
     bool markupKnown = false;
     bool markup = false;
 };
