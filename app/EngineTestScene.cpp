@@ -19,6 +19,7 @@
 #include "engine/ui/UI.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UiTweens.h"
+#include "uikit/ScreenKit.h"
 
 using namespace engine;
 
@@ -94,12 +95,7 @@ UIImage* Panel(GameObject* go, Color color, float radius) {
 }
 
 void BuildEngineTestScene() {
-    GameObject* cam = GameObject::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->transform.localPosition = {0, 0, -10};
-    auto* camera = cam->AddComponent<Camera>();
-    camera->orthographicSize = 5;
-    camera->backgroundColor = Color::Hex(0x8fd3ff);
+    kit::MainCamera()->backgroundColor = Color::Hex(0x8fd3ff);
 
     // The street: pavement at the bottom, asphalt in the middle, a zebra, some props.
     WorldSprite("pavement", MakeSprite(Shape::Box, 5.7f, 2.0f, Color::Hex(0xc9c2b6), kNavy), {0, -4, 0}, 0);

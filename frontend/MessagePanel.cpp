@@ -17,8 +17,5 @@ void MessagePanel::SetMessage(const std::string& message, bool isBallBag, int to
 }
 
 void MessagePanel::PlayButtonSound() {
-    if (!SoundManager::Sound()) return;
-    auto* source = buttonSoundSource.get();
-    if (!source || !buttonAudioClip.audio) return;
-    buttonAudioClip.PlayOn(*source);
+    SoundManager::PlayButtonClick(buttonSoundSource.get(), buttonAudioClip);
 }

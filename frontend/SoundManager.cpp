@@ -10,6 +10,11 @@ void SoundManager::SetSound(bool value) {
     engine::Prefs::SetInt(PrefKeys::sound, value ? 1 : 0);
 }
 
+void SoundManager::PlayButtonClick(engine::AudioSource* source, const AudioStorage& clip) {
+    if (!_sound || !source || !clip.audio) return;
+    clip.PlayOn(*source);
+}
+
 void SoundManager::SetMusic(bool value) {
     _music = value;
     // Muted through the volume so the track keeps its place and comes back

@@ -29,6 +29,9 @@ public:
     /// stops or starts it).
     static void SetMusic(bool value);
 
+    /// A button's click: `clip` on `source`, only while sound is on.
+    static void PlayButtonClick(engine::AudioSource* source, const AudioStorage& clip);
+
     /// Makes the track current and plays it unless music is already playing.
     void PlayIntroMusic(const AudioStorage& track);
     /// Plays the current track unless music is already playing.

@@ -2,7 +2,6 @@
 
 #include "art/Scenery.h"
 #include "art/Sounds.h"
-#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/SpriteRenderer.h"
@@ -10,6 +9,7 @@
 #include "frontend/SoundManager.h"
 #include "game/GameManagerGM.h"
 #include "scenes/StatePublishers.h"
+#include "uikit/ScreenKit.h"
 
 namespace {
 
@@ -29,10 +29,7 @@ void BringSoundManager() {
 GameManagerGM* BuildGameCore() {
     BringSoundManager();
 
-    auto* camera = engine::GameObject::Create("Main Camera");
-    camera->tag = "MainCamera";
-    camera->transform.localPosition = {0, 0, -10};
-    camera->AddComponent<engine::Camera>()->orthographicSize = 5;
+    kit::MainCamera();
 
     auto* obj = engine::GameObject::Create("GameManagerGM");
     auto* manager = obj->AddComponent<GameManagerGM>();

@@ -48,13 +48,6 @@ engine::SpriteRenderer* StreetRenderer() {
     return r;
 }
 
-void AddStreetLooks(GamePlayPanel* panel) {
-    const float ppu = GameArtPixelsPerUnit();
-    for (int look = 0; look < art::StreetLooks(); ++look)
-        panel->bgs.push_back(engine::Sprite::Make(
-            engine::Texture::FromImage(art::MakeStreet(look, ppu), "street" + std::to_string(look)), ppu));
-}
-
 // --- Pieces of the panel ---
 
 void BuildScore(GamePlayPanel* panel, Node root) {
@@ -162,7 +155,7 @@ engine::Transform* BuildGameHud(GameManagerGM*) {
     auto* panel = root.Add<GamePlayPanel>();
     PublishHudState(*panel);
     panel->background = StreetRenderer();
-    AddStreetLooks(panel);
+    panel->bgs = kit::StreetSprites();
 
     BuildScore(panel, root);
     BuildBag(panel, root);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "art/Hud.h"
-#include "art/Scenery.h"
 #include "art/Sounds.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -25,13 +24,6 @@ using kit::Centre;
 using kit::Node;
 using kit::Top;
 namespace hud = art::hud;
-
-void AddStreets(GameoverPanel* panel) {
-    const float ppu = GameArtPixelsPerUnit();
-    for (int look = 0; look < art::StreetLooks(); ++look)
-        panel->bgs.push_back(engine::Sprite::Make(
-            engine::Texture::FromImage(art::MakeStreet(look, ppu), "gameoverStreet" + std::to_string(look)), ppu));
-}
 
 void BuildCard(GameoverPanel* panel, Node root) {
     Node card = root.Frame("scoreCard", At(Centre, {0, 300}, {880, 540}), kit::CardFrame(0.82f, 56));
@@ -77,7 +69,7 @@ void BuildGameoverScene() {
     Node root = canvas.Element("GameoverPanel", kit::Fill());
     engine::UIImage* street = root.Backdrop(nullptr);
     auto* panel = root.Add<GameoverPanel>();
-    AddStreets(panel);
+    panel->bgs = kit::StreetSprites();
     if (!panel->bgs.empty()) street->sprite = panel->bgs.front();
 
     root.Veil("veil", Color::Hex(0x1d2b4a, 0.45f), false);

@@ -1,10 +1,14 @@
 #include "scenes/ScreenKit.h"
 
+#include <string>
+
 #include "art/Hud.h"
+#include "art/Scenery.h"
 #include "art/Sounds.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
 #include "frontend/MessagePanel.h"
+#include "scenes/GameScene.h"
 
 namespace kit {
 
@@ -37,6 +41,18 @@ MessagePanel* MessagePopup(Node canvas) {
                });
     popup.Hide();
     return panel;
+}
+
+engine::SpritePtr StreetSprite(int look) {
+    const float ppu = GameArtPixelsPerUnit();
+    return engine::Sprite::Make(engine::Texture::FromImage(art::MakeStreet(look, ppu), "street" + std::to_string(look)),
+                                ppu);
+}
+
+std::vector<engine::SpritePtr> StreetSprites() {
+    std::vector<engine::SpritePtr> looks;
+    for (int look = 0; look < art::StreetLooks(); ++look) looks.push_back(StreetSprite(look));
+    return looks;
 }
 
 }  // namespace kit

@@ -2,12 +2,10 @@
 // that home -> play -> game over -> home runs end to end. Each is registered
 // only while the real scene is not; remove this file when they exist.
 #include "art/Hud.h"
-#include "art/Scenery.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "game/GameConstants.h"
-#include "scenes/GameScene.h"
 #include "scenes/ScreenKit.h"
 
 namespace {
@@ -36,9 +34,7 @@ void BuildTempLoading() {
 void BuildTempStart() {
     kit::MainCamera();
     Node canvas = kit::Canvas("startCanvas");
-    const float ppu = GameArtPixelsPerUnit();
-    canvas.Element("startBack", kit::Fill())
-        .Backdrop(engine::Sprite::Make(engine::Texture::FromImage(art::MakeStreet(0, ppu), "startStreet"), ppu), true);
+    canvas.Element("startBack", kit::Fill()).Backdrop(kit::StreetSprite(0), true);
     canvas.Veil("startVeil", Color::Hex(0x1d2b4a, 0.35f));
     canvas.Label("startTitle", At(kit::Top, {0, -420}, {1000, 200}), "Tunnel Street",
                  {.size = 130, .color = art::hud::Gold()});

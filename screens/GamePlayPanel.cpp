@@ -35,6 +35,21 @@ engine::Text* TextOf(engine::RectTransform* rect) {
 
 bool Shown(engine::RectTransform* rect) { return rect && rect->gameObject()->activeSelf(); }
 
+// A "+N" pop-up: shown, moved to `toY` over `seconds`, then hidden and put
+// back at `restY`. One at a time: a number while one is moving is dropped.
+void PopNumber(engine::RectTransform* rect, int bonus, float toY, float seconds, float restY) {
+    if (bonus <= 0 || !rect || engine::Tweens::IsTweening(rect)) return;
+    if (auto* t = TextOf(rect)) t->text = "+" + std::to_string(bonus);
+    rect->gameObject()->SetActive(true);
+    engine::Ref<engine::RectTransform> keep = rect;
+    engine::DOAnchorPosY(rect, toY, seconds).OnComplete([keep, restY] {
+        if (auto* r = keep.get()) {
+            r->gameObject()->SetActive(false);
+            engine::DOAnchorPosY(r, restY, 0.01f);
+        }
+    });
+}
+
 }  // namespace
 
 // --- Lifecycle ---
@@ -152,33 +167,9 @@ void GamePlayPanel::SetBonusText(const std::string& bonusText) {
     });
 }
 
-void GamePlayPanel::SetStockBonusText(int bonus) {
-    engine::RectTransform* rect = stockBonusText.get();
-    if (bonus <= 0 || !rect || engine::Tweens::IsTweening(rect)) return;
-    if (auto* t = TextOf(rect)) t->text = "+" + std::to_string(bonus);
-    rect->gameObject()->SetActive(true);
-    engine::Ref<engine::RectTransform> keep = rect;
-    engine::DOAnchorPosY(rect, -150, 1.5f).OnComplete([keep] {
-        if (auto* r = keep.get()) {
-            r->gameObject()->SetActive(false);
-            engine::DOAnchorPosY(r, -40, 0.01f);
-        }
-    });
-}
+void GamePlayPanel::SetStockBonusText(int bonus) { PopNumber(stockBonusText.get(), bonus, -150, 1.5f, -40); }
 
-void GamePlayPanel::SetCurrentBonusText(int bonus) {
-    engine::RectTransform* rect = currentBonusText.get();
-    if (bonus <= 0 || !rect || engine::Tweens::IsTweening(rect)) return;
-    if (auto* t = TextOf(rect)) t->text = "+" + std::to_string(bonus);
-    rect->gameObject()->SetActive(true);
-    engine::Ref<engine::RectTransform> keep = rect;
-    engine::DOAnchorPosY(rect, 180, 1.0f).OnComplete([keep] {
-        if (auto* r = keep.get()) {
-            r->gameObject()->SetActive(false);
-            engine::DOAnchorPosY(r, 140, 0.01f);
-        }
-    });
-}
+void GamePlayPanel::SetCurrentBonusText(int bonus) { PopNumber(currentBonusText.get(), bonus, 180, 1.0f, 140); }
 
 void GamePlayPanel::AnimateBallFromStockBag(float time) {
     engine::RectTransform* rect = stockBallAnimation.get();

@@ -112,10 +112,7 @@ void GameoverPanel::OnDisable() {
 }
 
 void GameoverPanel::PlayButtonSound() {
-    if (!SoundManager::Sound()) return;
-    auto* source = buttonSoundSource.get();
-    if (!source || !buttonAudioClip.audio) return;
-    buttonAudioClip.PlayOn(*source);
+    SoundManager::PlayButtonClick(buttonSoundSource.get(), buttonAudioClip);
 }
 
 void GameoverPanel::OnPlayAgainButtonClicked() {

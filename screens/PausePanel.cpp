@@ -36,10 +36,7 @@ void PausePanel::OnDisable() {
 }
 
 void PausePanel::PlayButtonSound() {
-    if (!SoundManager::Sound()) return;
-    auto* source = buttonSoundSource.get();
-    if (!source || !buttonAudioClip.audio) return;
-    buttonAudioClip.PlayOn(*source);
+    SoundManager::PlayButtonClick(buttonSoundSource.get(), buttonAudioClip);
 }
 
 void PausePanel::OnPlayButtonClicked() {

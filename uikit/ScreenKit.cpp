@@ -90,7 +90,6 @@ engine::Text* Node::Text(const std::string& text, const TextStyle& style) const 
     t->outlineWidth = style.outlineWidth.value_or(style.size * 0.08f);
     t->shadowColor = style.shadowColor;
     t->shadowOffset = {0, -style.size * 0.06f};
-    t->raycastTarget = false;
     return t;
 }
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -19,6 +18,7 @@
 #include "game/GameConstants.h"
 #include "scenes/GameField.h"
 #include "scenes/GameScene.h"
+#include "uikit/ScreenKit.h"
 
 namespace {
 
@@ -39,10 +39,7 @@ TEST(FieldScreens, WalkersCrossingOnBothStreets) {
         GameConstants::CurrentBg = look;
         std::vector<PlayerManager*> walkers;
         engine::SceneManager::Register("FieldShots", [&] {
-            auto* cam = engine::GameObject::Create("Main Camera");
-            cam->tag = "MainCamera";
-            cam->transform.localPosition = {0, 0, -10};
-            cam->AddComponent<engine::Camera>()->orthographicSize = 5;
+            kit::MainCamera();
             const float ppu = GameArtPixelsPerUnit();
             field::BuildBackground(ppu);
             // Four on the lanes now, the other four in the second shot.

@@ -16,7 +16,6 @@
 #include "art/Vehicles.h"
 #include "art/Walkers.h"
 #include "ball/FootballHandler.h"
-#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -32,6 +31,7 @@
 #include "field/Tyre.h"
 #include "scenes/GameField.h"
 #include "scenes/Scenes.h"
+#include "uikit/ScreenKit.h"
 
 namespace {
 
@@ -226,12 +226,7 @@ protected:
         engine::Engine::Reset(true);
         engine::Physics2D::Install();
         ApplyProjectSettings();  // one physics step per drawn frame, as in the game
-        engine::SceneManager::Register("Sweep", [] {
-            auto* cam = GameObject::Create("Main Camera");
-            cam->tag = "MainCamera";
-            cam->transform.localPosition = {0, 0, -10};
-            cam->AddComponent<engine::Camera>()->orthographicSize = 5;
-        });
+        engine::SceneManager::Register("Sweep", [] { kit::MainCamera(); });
         engine::SceneManager::LoadSceneNow("Sweep");
     }
     void TearDown() override { engine::Engine::Reset(true); }

@@ -22,6 +22,7 @@
 #include "field/MoveObjects.h"
 #include "field/PlayerManager.h"
 #include "field/Tyre.h"
+#include "uikit/ScreenKit.h"
 
 namespace field_test {
 
@@ -41,10 +42,7 @@ inline std::vector<Vec2> Box(float x0, float y0, float x1, float y1) {
 
 /// A camera whose view is x in [-3, 3] (offset tests) or the game's.
 inline void MakeCamera(float halfWidth) {
-    auto* cam = GameObject::Create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->transform.localPosition = {0, 0, -10};
-    cam->AddComponent<engine::Camera>()->orthographicSize = halfWidth / engine::Camera::aspect;
+    kit::MainCamera()->orthographicSize = halfWidth / engine::Camera::aspect;
 }
 
 struct WalkerDef {
