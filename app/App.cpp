@@ -89,7 +89,7 @@ public:
         if (options.now) engine::WallClock::Set(*options.now);
 
         engine::Audio::Init(!options.headless);
-        engine::Engine::SetLateHook([](float unscaledDt) { engine::Audio::Update(unscaledDt); });
+        engine::Engine::SetLateHook([](float realDt) { engine::Audio::Update(realDt); });
 
         engine::RendererDef render;
         render.headless = options.headless;
@@ -142,7 +142,7 @@ public:
     /// One frame of the loop.
     void Frame() {
         engine::Engine::Frame(clock.Next());
-        if (options.exitAfter && engine::Time::unscaledTime >= *options.exitAfter - 1e-9)
+        if (options.exitAfter && engine::Time::realtimeSinceStartup >= *options.exitAfter - 1e-9)
             engine::Engine::RequestQuit();
         if (!options.headless) engine::Renderer::WaitForNextFrame(engine::Time::targetFrameRate);
     }

@@ -120,11 +120,11 @@ options:
   --device-id ID            device identifier (default: the machine id)
   --seed N                  seed of every random generator
   --fixed-dt SECONDS        fixed frame time (headless default 1/60)
-  --now YYYY-MM-DDTHH:MM:SS local wall clock at start; it then advances with unscaled time
+  --now YYYY-MM-DDTHH:MM:SS local wall clock at start; it then advances with real time
   --network online|offline  reachability (default: from the network interfaces)
   --scene NAME              first scene (default: the app's first scene)
   --script FILE             play the script, then exit
-  --exit-after SECONDS      exit after this much unscaled time
+  --exit-after SECONDS      exit after this much real time
   --window WxH              window (or headless view) size, default 540x960
   --ads house|none|fail     adverts: in-house (default), none (no advert controller), every load fails
   --settings FILE           settings overriding the shipped settings.json and the data folder's

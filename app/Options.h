@@ -18,7 +18,7 @@ struct Options {
     engine::DesktopDeviceDef::Network network = engine::DesktopDeviceDef::Network::Auto;
     std::string scene;      ///< empty: the first registered scene
     std::string script;     ///< empty: none
-    std::optional<double> exitAfter;  ///< unscaled seconds
+    std::optional<double> exitAfter;  ///< real seconds
     /// Which advertising service the run uses: house adverts, none at all
     /// (no AdsManager), or house adverts whose every load fails.
     enum class Ads { House, None, Fail } ads = Ads::House;

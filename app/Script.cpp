@@ -197,15 +197,20 @@ private:
     /// One frame, unless the run is stopping; false once stopped.
     bool Frame() {
         if (host.stopped()) return false;
+        const double before = engine::Time::realtimeSinceStartup;
         host.runFrame();
+        lastFrameTime = engine::Time::realtimeSinceStartup - before;
         return !host.stopped();
     }
+    double lastFrameTime = 0;  // real seconds of the last frame run
 
-    /// Frames until `seconds` of unscaled time have passed (none for 0).
+    /// Frames until `seconds` of real time have passed (none for 0). Real
+    /// time also runs while an advert pauses the game, so a wait goes on
+    /// counting the advert down.
     void RunSeconds(double seconds) {
-        const double end = engine::Time::unscaledTime + seconds;
+        const double end = engine::Time::realtimeSinceStartup + seconds;
         // A little slack so that 60 frames of a float 1/60 make one second.
-        while (engine::Time::unscaledTime < end - 1e-6)
+        while (engine::Time::realtimeSinceStartup < end - 1e-6)
             if (!Frame()) return;
     }
 
@@ -220,9 +225,9 @@ private:
         engine::Input::PointerPress(from);
         if (!Frame()) return;
         // The swipe began when the press frame began.
-        const double start = engine::Time::unscaledTime - engine::Time::unscaledDeltaTime;
+        const double start = engine::Time::realtimeSinceStartup - lastFrameTime;
         for (;;) {
-            double f = (engine::Time::unscaledTime - start) / seconds;
+            double f = (engine::Time::realtimeSinceStartup - start) / seconds;
             if (f >= 1) break;
             engine::Input::PointerMove(from + (to - from) * float(f));
             if (!Frame()) return;
@@ -249,7 +254,7 @@ private:
         case K::KeyBack:
             engine::Input::BackKey(true);
             if (Frame()) {
-                RunSeconds(c.seconds - engine::Time::unscaledDeltaTime);
+                RunSeconds(c.seconds - lastFrameTime);
                 engine::Input::BackKey(false);
                 Frame();
             }

@@ -1,6 +1,7 @@
 #include "app/StateDump.h"
 
 #include "engine/DateTime.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
@@ -40,6 +41,8 @@ nlohmann::json StateDump() {
             {"frame", Time::frameCount},
             {"time", Time::time},
             {"unscaledTime", Time::unscaledTime},
+            {"realTime", Time::realtimeSinceStartup},
+            {"paused", engine::Engine::AppPaused()},
             {"timeScale", Time::timeScale},
             {"now", engine::WallClock::Now().ToIso()},
             {"prefs", prefs},

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 /// The state of the run for scripts and tests:
-/// {"scene", "frame", "time", "unscaledTime", "timeScale", "now",
+/// {"scene", "frame", "time", "unscaledTime", "realTime", "paused", "timeScale", "now",
 ///  "prefs": {"ints", "strings"}, "values": {...},
 ///  "objects": [{"name", "tag", "active", "x", "y", "z"}]}
 /// `values` is everything published to engine::Values; `objects` lists every

@@ -29,16 +29,16 @@ struct DateTime {
     static std::optional<DateTime> ParseGeneral(const std::string& text);
 };
 
-/// The local wall clock: a start time that advances with unscaled time, and
-/// that scripts can move.
+/// The local wall clock: a start time that advances with real time (also
+/// while the app is paused), and that scripts can move.
 namespace WallClock {
 DateTime Now();
 /// Sets the clock to a time (it advances from there).
 void Set(DateTime t);
 /// Moves the clock by a number of seconds.
 void Advance(std::int64_t seconds);
-/// Called by the frame with unscaled seconds.
-void Tick(double unscaledDelta);
+/// Called by the frame with real seconds.
+void Tick(double realDelta);
 /// Back to the machine's local time.
 void UseSystemTime();
 }  // namespace WallClock

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/DateTime.h"
@@ -20,6 +22,9 @@ std::function<void()> gPhysicsHook, gRenderHook, gPollHook, gInputHook;
 std::function<void(float)> gLateHook;
 double gAccumulator = 0;
 bool gQuit = false;
+bool gPaused = false;
+// Owned registrations, removed by their owners; a reset keeps them.
+std::vector<std::pair<const void*, std::function<void(float)>>> gBackgroundTicks;
 
 template <class F>
 void ForEachLive(F&& f) {
@@ -32,55 +37,53 @@ void ForEachLive(F&& f) {
 }
 }  // namespace
 
-void Frame(float unscaledDelta) {
-    if (unscaledDelta < 0) unscaledDelta = 0;
-    ++Time::frameCount;
-    if (gPollHook) gPollHook();
-    Input::BeginFrame();
-    if (gInputHook) gInputHook();
+namespace {
 
-    Time::unscaledDeltaTime = unscaledDelta;
-    Time::unscaledTime += unscaledDelta;
-    WallClock::Tick(unscaledDelta);
-    float scaled = std::min(unscaledDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
-    Time::time += scaled;
-
-    // Fixed steps: spend the scaled time in steps of fixedDeltaTime. A frame
-    // within the snap of one step takes exactly one (its difference is kept,
-    // and only a whole step of drift adds or drops one), so jittery frames of
-    // about a step each never take none or two.
+/// Fixed steps: spend the scaled time in steps of fixedDeltaTime. A frame
+/// within the snap of one step takes exactly one (its difference is kept, and
+/// only a whole step of drift adds or drops one), so jittery frames of about
+/// a step each never take none or two.
+void FixedSteps(float scaled) {
     gAccumulator += scaled;
-    if (Time::fixedDeltaTime > 0) {
-        const double step = Time::fixedDeltaTime;
-        const double snap = std::clamp(double(Time::fixedStepSnap), 0.0, 0.5) * step;
-        int steps = 0;
-        if (scaled <= 0) {
-            // A stopped clock takes no step, whatever is left over.
-        } else if (snap > 0 && std::abs(double(scaled) - step) <= snap) {
-            if (gAccumulator > 0) {  // else behind by a whole step: this frame skips it
-                steps = 1;
-                gAccumulator -= step;
-            }
-            while (gAccumulator + 1e-9 >= step) {
-                ++steps;
-                gAccumulator -= step;
-            }
-        } else {
-            while (gAccumulator + 1e-9 >= step) {
-                ++steps;
-                gAccumulator -= step;
-            }
+    if (Time::fixedDeltaTime <= 0) return;
+    const double step = Time::fixedDeltaTime;
+    const double snap = std::clamp(double(Time::fixedStepSnap), 0.0, 0.5) * step;
+    int steps = 0;
+    if (scaled <= 0) {
+        // A stopped clock takes no step, whatever is left over.
+    } else if (snap > 0 && std::abs(double(scaled) - step) <= snap) {
+        if (gAccumulator > 0) {  // else behind by a whole step: this frame skips it
+            steps = 1;
+            gAccumulator -= step;
         }
-        for (int i = 0; i < steps; ++i) {
-            Time::fixedTime += step;
-            Time::inFixedStep = true;
-            Time::deltaTime = Time::fixedDeltaTime;
-            ForEachLive([](Component* c) { c->FixedUpdate(); });
-            if (gPhysicsHook) gPhysicsHook();
-            core::ResumeFixedStepRoutines();
-            Time::inFixedStep = false;
+        while (gAccumulator + 1e-9 >= step) {
+            ++steps;
+            gAccumulator -= step;
+        }
+    } else {
+        while (gAccumulator + 1e-9 >= step) {
+            ++steps;
+            gAccumulator -= step;
         }
     }
+    for (int i = 0; i < steps; ++i) {
+        Time::fixedTime += step;
+        Time::inFixedStep = true;
+        Time::deltaTime = Time::fixedDeltaTime;
+        ForEachLive([](Component* c) { c->FixedUpdate(); });
+        if (gPhysicsHook) gPhysicsHook();
+        core::ResumeFixedStepRoutines();
+        Time::inFixedStep = false;
+    }
+}
+
+/// The game's share of a frame: everything that game time drives.
+void GameStep(float unscaledDelta) {
+    Time::unscaledDeltaTime = unscaledDelta;
+    Time::unscaledTime += unscaledDelta;
+    const float scaled = std::min(unscaledDelta, Time::maximumDeltaTime) * std::max(0.0f, Time::timeScale);
+    Time::time += scaled;
+    FixedSteps(scaled);
     Time::deltaTime = scaled;
 
     {
@@ -102,11 +105,47 @@ void Frame(float unscaledDelta) {
     core::RunInvokes();
     core::RunDelayedDestroys();
     Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+}
+
+void RunBackgroundTicks(float realDelta) {
+    // A copy: a tick may add or remove ticks.
+    const auto ticks = gBackgroundTicks;
+    for (const auto& [owner, fn] : ticks) {
+        const bool stillThere = std::any_of(gBackgroundTicks.begin(), gBackgroundTicks.end(),
+                                            [o = owner](const auto& t) { return t.first == o; });
+        if (stillThere && fn) fn(realDelta);
+    }
+}
+
+}  // namespace
+
+void Frame(float realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    ++Time::frameCount;
+    if (gPollHook) gPollHook();
+    Input::BeginFrame();
+    if (gInputHook) gInputHook();
+
+    Time::realtimeSinceStartup += realDelta;
+    WallClock::Tick(realDelta);
+    // Taken after the pointer step, whose tap may have just opened or closed
+    // the screen in front: the game stops, or comes back, in this frame.
+    const bool paused = gPaused;
+    if (paused) {
+        Time::unscaledDeltaTime = 0;
+        Time::deltaTime = 0;
+    } else {
+        GameStep(realDelta);
+    }
+
+    RunBackgroundTicks(realDelta);
     MainThread::Drain();
-    if (gLateHook) gLateHook(unscaledDelta);
+    if (gLateHook) gLateHook(realDelta);
 
     core::ProcessDestroyQueue();
-    SceneManager::ProcessPending();
+    // No scene is built behind a system screen (one may have come up during
+    // this frame); a scene asked for meanwhile loads once the app is back.
+    if (!paused && !gPaused) SceneManager::ProcessPending();
     core::ProcessDestroyQueue();
     core::CompactComponents();
 
@@ -114,8 +153,8 @@ void Frame(float unscaledDelta) {
 }
 
 void RunFor(float seconds, float dt) {
-    double end = Time::unscaledTime + seconds - 1e-9;
-    while (Time::unscaledTime < end && !gQuit) Frame(dt);
+    double end = Time::realtimeSinceStartup + seconds - 1e-9;
+    while (Time::realtimeSinceStartup < end && !gQuit) Frame(dt);
 }
 
 void RunFrames(int n, float dt) {
@@ -140,11 +179,24 @@ void Reset(bool everything) {
     Time::Reset();
     gAccumulator = 0;
     gQuit = false;
+    gPaused = false;
     if (everything) {
         Values::Clear();
         gPhysicsHook = gRenderHook = gPollHook = gInputHook = nullptr;
         gLateHook = nullptr;
     }
+}
+
+void SetAppPaused(bool paused) { gPaused = paused; }
+bool AppPaused() { return gPaused; }
+
+void AddBackgroundTick(const void* owner, std::function<void(float)> fn) {
+    RemoveBackgroundTick(owner);
+    gBackgroundTicks.emplace_back(owner, std::move(fn));
+}
+
+void RemoveBackgroundTick(const void* owner) {
+    std::erase_if(gBackgroundTicks, [owner](const auto& t) { return t.first == owner; });
 }
 
 void RequestQuit() { gQuit = true; }

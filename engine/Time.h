@@ -3,12 +3,15 @@
 namespace engine {
 
 /// The engine's clocks. Scaled time stands still at timeScale 0; unscaled time
-/// always runs. Written by the frame loop only.
+/// runs at any time scale but, like scaled time, stands still while the app
+/// is paused (Engine::SetAppPaused); real time always runs. Written by the
+/// frame loop only.
 struct Time {
     static inline float deltaTime = 0;          ///< scaled seconds of this frame (fixedDeltaTime inside a fixed step)
-    static inline float unscaledDeltaTime = 0;  ///< real seconds of this frame
+    static inline float unscaledDeltaTime = 0;  ///< seconds of this frame at any time scale (0 while paused)
     static inline double time = 0;              ///< scaled seconds since start (the game clock)
-    static inline double unscaledTime = 0;      ///< real seconds since start
+    static inline double unscaledTime = 0;      ///< seconds since start at any time scale, not counting pauses
+    static inline double realtimeSinceStartup = 0;  ///< real seconds since start, pauses included
     static inline double fixedTime = 0;         ///< scaled time of the last fixed step
     static inline float timeScale = 1;
     static inline float fixedDeltaTime = 0.02f;
@@ -24,7 +27,7 @@ struct Time {
 
     static void Reset() {
         deltaTime = unscaledDeltaTime = 0;
-        time = unscaledTime = fixedTime = 0;
+        time = unscaledTime = fixedTime = realtimeSinceStartup = 0;
         timeScale = 1;
         fixedDeltaTime = 0.02f;
         fixedStepSnap = 0;

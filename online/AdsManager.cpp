@@ -1,7 +1,6 @@
 #include "online/AdsManager.h"
 
 #include "engine/GameObject.h"
-#include "engine/Time.h"
 #include "services/AdsInterstitial.h"
 #include "services/AdsRewardedVideo.h"
 #include "services/AdsService.h"
@@ -43,10 +42,6 @@ void AdsManager::Start() {
                                      this);
     RequestInterstitial();
     RequestRewardBasedVideo();
-}
-
-void AdsManager::Update() {
-    if (service && !duplicate_) service->Update(engine::Time::unscaledDeltaTime);
 }
 
 void AdsManager::OnDestroy() {

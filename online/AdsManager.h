@@ -58,7 +58,6 @@ public:
 
     void OnCreate() override;
     void Start() override;
-    void Update() override;
     void OnDestroy() override;
 
 private:

@@ -7,7 +7,6 @@
 #include "art/Adverts.h"
 #include "art/Hud.h"
 #include "engine/GameObject.h"
-#include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "uikit/ScreenKit.h"
@@ -72,10 +71,9 @@ void AdsHouseOverlay::Close() {
     engine::GameObject::Destroy(gameObject());
 }
 
-void AdsHouseOverlay::Update() {
+void AdsHouseOverlay::Advance(float realSeconds) {
     if (closed_) return;
-    // Real time: the advert runs the same whatever the game's time scale.
-    elapsed_ += engine::Time::unscaledDeltaTime;
+    elapsed_ += realSeconds;
     if (rewarded && !granted_ && elapsed_ >= duration) {
         granted_ = true;
         if (onRewarded) onRewarded();

@@ -13,8 +13,10 @@ class Text;
 /// countdown and a close button. An interstitial offers its close button after
 /// `closeDelay` seconds; a rewarded video counts `duration` seconds down, then
 /// reports the reward and offers close; its skip button closes it early
-/// without a reward. Counts real time, so it runs at any time scale. Lives on
-/// a persistent root object with the topmost canvas and destroys it on close.
+/// without a reward. Counts real time, advanced by the advertising service
+/// (not by the frame's updates), so it runs while the game beneath it is
+/// paused. Lives on a persistent root object with the topmost canvas and
+/// destroys it on close.
 class AdsHouseOverlay : public engine::Component {
 public:
     bool rewarded = false;
@@ -38,7 +40,8 @@ public:
     /// Closes now (the close or skip button).
     void Close();
 
-    void Update() override;
+    /// Counts `realSeconds` down; grants the reward when a video's time is up.
+    void Advance(float realSeconds);
 
 private:
     void Refresh();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/MainThread.h"
 #include "services/AdsHouseOverlay.h"
 #include "services/AdsInterstitial.h"
@@ -91,9 +92,14 @@ private:
 AdsHouseService::AdsHouseService(AdsHouseServiceDef def)
     : def_(def), video_(std::make_unique<HouseRewardedVideo>(*this)) {
     worker_ = std::thread([this] { WorkerLoop(); });
+    // Beside the game, not part of it: the service's clock and the advert on
+    // screen go on while the game beneath is paused.
+    engine::Engine::AddBackgroundTick(this, [this](float realDelta) { Update(realDelta); });
 }
 
 AdsHouseService::~AdsHouseService() {
+    engine::Engine::RemoveBackgroundTick(this);
+    if (pausedApp_) engine::Engine::SetAppPaused(false);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -113,9 +119,11 @@ std::unique_ptr<AdsInterstitial> AdsHouseService::NewInterstitial(const std::str
 
 AdsRewardedVideo& AdsHouseService::RewardBasedVideo() { return *video_; }
 
-void AdsHouseService::Update(float unscaledDeltaTime) {
+void AdsHouseService::Update(float realDelta) {
+    if (auto* o = overlay_.get()) o->Advance(realDelta);
+    else ResumeApp();  // the advert went without being closed (its scene was torn down)
     std::unique_lock lock(mutex_);
-    clock_ += unscaledDeltaTime;
+    clock_ += realDelta;
     wake_.notify_all();
     // The completions that are due now are handled in this frame, not
     // whenever the worker happens to be scheduled.
@@ -164,9 +172,24 @@ bool AdsHouseService::ShowOverlay(bool rewarded, std::function<void()> onRewarde
     // The overlay's own steps run in the frame; its events go through the
     // dispatcher like every other advertising event.
     if (onRewarded) o->onRewarded = [fn = std::move(onRewarded)] { engine::MainThread::Post(fn); };
-    if (onClosed) o->onClosed = [fn = std::move(onClosed)] { engine::MainThread::Post(fn); };
+    // The game comes back the moment the advert goes, before the closing is
+    // reported to it.
+    o->onClosed = [this, fn = std::move(onClosed)] {
+        ResumeApp();
+        if (fn) engine::MainThread::Post(fn);
+    };
     overlay_ = o;
+    // A full-screen advert sends the app to the background, as a phone does:
+    // the game beneath stands still until the advert is closed.
+    pausedApp_ = true;
+    engine::Engine::SetAppPaused(true);
     return true;
+}
+
+void AdsHouseService::ResumeApp() {
+    if (!pausedApp_) return;
+    pausedApp_ = false;
+    engine::Engine::SetAppPaused(false);
 }
 
 AdsService::Showing AdsHouseService::ShowingKind() const {

@@ -29,12 +29,14 @@ struct AdsHouseServiceDef {
 
 /// Adverts for the game's own features, drawn with its own art, for a desktop
 /// that reaches no advertising network. Loads complete on a worker thread
-/// after the latency (on the service's clock, advanced by Update, which waits
-/// until the worker has handed every due completion to the dispatcher, so a
-/// run with a fixed frame time sees each one at the same frame) and
-/// succeed at the fill rate; every event reaches the main thread through
-/// engine::MainThread. A shown advert is a full-screen canvas on a persistent
-/// object that takes all pointer input until it is closed.
+/// after the latency (on the service's clock, advanced every frame on real
+/// time by the engine's background tick, which waits until the worker has
+/// handed every due completion to the dispatcher, so a run with a fixed frame
+/// time sees each one at the same frame) and succeed at the fill rate; every
+/// event reaches the main thread through engine::MainThread. A shown advert
+/// is a full-screen canvas on a persistent object that takes all pointer
+/// input until it is closed, and it pauses the app (Engine::SetAppPaused)
+/// while it is up: the game beneath gets no time and no updates.
 class AdsHouseService : public AdsService {
 public:
     explicit AdsHouseService(AdsHouseServiceDef def = {});
@@ -44,7 +46,9 @@ public:
     void Initialize(const std::string& appId) override;
     std::unique_ptr<AdsInterstitial> NewInterstitial(const std::string& adUnitId) override;
     AdsRewardedVideo& RewardBasedVideo() override;
-    void Update(float unscaledDeltaTime) override;
+    /// One frame of real time: the advert on screen, then the loads. The
+    /// engine calls it every frame, paused or not.
+    void Update(float realDelta);
     Showing ShowingKind() const override;
     float ShowingCountdown() const override;
 
@@ -66,12 +70,14 @@ private:
         bool success = true;
     };
     void WorkerLoop();
+    void ResumeApp();
 
     AdsHouseServiceDef def_;
     engine::Rng rng_;
     std::unique_ptr<AdsRewardedVideo> video_;
     engine::Ref<AdsHouseOverlay> overlay_;
     int nextAdvert_ = 0;
+    bool pausedApp_ = false;  // this service's advert has paused the app
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -9,7 +9,9 @@ class AdsRewardedVideo;
 /// implementation (house adverts, or a scripted double in tests); AdsManager
 /// is its only user. Every call is made on the main thread; implementations
 /// that work on other threads deliver their events through
-/// engine::MainThread, so handlers always run inside the frame.
+/// engine::MainThread, so handlers always run inside the frame. A service's
+/// own timers run beside the game (an engine background tick), since a
+/// full-screen advert pauses the game.
 class AdsService {
 public:
     enum class Showing { None, Interstitial, RewardedVideo };
@@ -22,9 +24,6 @@ public:
     virtual std::unique_ptr<AdsInterstitial> NewInterstitial(const std::string& adUnitId) = 0;
     /// The service's single shared rewarded video; lives as long as the service.
     virtual AdsRewardedVideo& RewardBasedVideo() = 0;
-    /// Called once per frame with the real frame time (timers of the service).
-    virtual void Update(float /*unscaledDeltaTime*/) {}
-
     /// What covers the screen now, and the seconds left on its countdown
     /// (0 when none runs); for state dumps and tests.
     virtual Showing ShowingKind() const { return Showing::None; }

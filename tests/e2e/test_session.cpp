@@ -1,7 +1,7 @@
 // A whole session in the real binary: the start screen, a game played to its
-// end, a continue paid with a rewarded house video, a second loss (which
-// brings the interstitial), and home again; with a pause on the way. Each
-// screen is dumped and photographed.
+// end, a continue paid with a rewarded house video (held open for a while
+// after its reward), a second loss (which brings the interstitial), and home
+// again; with a pause on the way. Each screen is dumped and photographed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -43,6 +43,9 @@ screenshot video.png
 wait 3.5
 dump-state video-rewarded.json
 screenshot video-rewarded.png
+wait 70
+dump-state video-held.json
+screenshot video-held.png
 click advertClose
 wait 1
 expect-scene Game
@@ -113,10 +116,31 @@ TEST_F(SessionRun, PlayLoseContinueWithAVideoLoseAgainAndGoHome) {
     EXPECT_EQ(video["showing"], "rewardedVideo");
     EXPECT_GT(video["countdown"].get<double>(), 2.5);
 
+    // Everything beneath the advert stands still until it is closed: a
+    // minute after the reward, the same scene, score, advert counter and
+    // game clock, and no game has been played under it.
+    auto rewarded = ReadJson(dir / "video-rewarded.json"), held = ReadJson(dir / "video-held.json");
+    EXPECT_EQ(held["values"]["ads"]["showing"], "rewardedVideo");
+    EXPECT_TRUE(held["paused"]);
+    EXPECT_GE(held["realTime"].get<double>() - rewarded["realTime"].get<double>(), 69.9);
+    for (const char* key : {"scene", "time", "unscaledTime"}) EXPECT_EQ(held[key], rewarded[key]) << key;
+    EXPECT_EQ(held["scene"], "Gameover");
+    for (const char* key : {"GameScore", "ADS_COUNTER", "playOn", "playOnAd", "playonCounter"})
+        EXPECT_EQ(held["values"]["GameConstants"][key], rewarded["values"]["GameConstants"][key]) << key;
+    EXPECT_FALSE(held["values"].contains("game")) << "no game runs under the advert";
+    EXPECT_EQ(held["prefs"]["ints"]["adover"], 1) << "the reward is granted and waits for the game";
+
+    // Closing it starts the continued game with the full video hand and the
+    // score of the game that ended.
     auto continued = ReadJson(dir / "continued.json");
     EXPECT_EQ(continued["scene"], "Game");
+    EXPECT_FALSE(continued["paused"]);
     EXPECT_TRUE(continued["values"]["GameConstants"]["playOnAd"]);
     EXPECT_EQ(continued["values"]["GameConstants"]["playonCounter"], 1);
+    EXPECT_EQ(continued["values"]["game"]["HandBalls"], 5);
+    EXPECT_EQ(continued["values"]["hud"]["handBallBagText"], "x5");
+    EXPECT_EQ(continued["values"]["hud"]["score"], first["values"]["GameConstants"]["GameScore"]);
+    EXPECT_EQ(continued["values"]["GameConstants"]["ADS_COUNTER"], 1) << "no game over behind the advert";
 
     auto second = ReadJson(dir / "gameover2.json");
     EXPECT_EQ(second["values"]["ads"]["showing"], "interstitial") << "the second game over shows one";
@@ -128,7 +152,7 @@ TEST_F(SessionRun, PlayLoseContinueWithAVideoLoseAgainAndGoHome) {
     EXPECT_EQ(home["values"]["GameConstants"]["GameScore"], 0);
 
     for (const char* shot : {"start.png", "pause.png", "gameover1.png", "video.png", "video-rewarded.png",
-                             "continued.png", "gameover2-interstitial.png", "gameover2.png", "home.png"})
+                             "video-held.png", "continued.png", "gameover2-interstitial.png", "gameover2.png", "home.png"})
         EXPECT_GT(fs::file_size(dir / shot), 1000u) << shot;
 }
 

@@ -225,6 +225,37 @@ TEST_F(HouseAdsTest, InterstitialCanBeClosedAfterItsDelayAndTakesInputMeanwhile)
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Gameover");
 }
 
+TEST_F(HouseAdsTest, TheGameBeneathAnAdvertStandsStillUntilItCloses) {
+    auto house = House(0, 1);
+    AdsManager* m = AdsManager::Create(house);
+    SettleFrames(m, 0.1f);
+    GameConstants::GameScore = 12;
+    GameoverPanel* panel = GameOver();
+    ASSERT_TRUE(panel);
+    const int adsCounter = GameConstants::ADS_COUNTER;
+    panel->OnRewardedVideoButtonClicked();
+    ASSERT_EQ(house->ShowingKind(), AdsService::Showing::RewardedVideo);
+    EXPECT_TRUE(engine::Engine::AppPaused()) << "the advert sends the app to the background";
+    const double gameClock = engine::Time::time;
+
+    engine::Engine::RunFor(5.2f);  // the video's 5 s: the reward is granted
+    EXPECT_EQ(engine::Prefs::GetInt(PrefKeys::adover, 0), 1);
+    EXPECT_TRUE(GameConstants::playOn);
+    engine::Engine::RunFor(70);
+    EXPECT_EQ(house->ShowingKind(), AdsService::Showing::RewardedVideo) << "held open a minute after the reward";
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Gameover") << "the continued game waits for the advert";
+    EXPECT_EQ(engine::Time::time, gameClock) << "no game time passed";
+    EXPECT_EQ(GameConstants::GameScore, 12);
+    EXPECT_EQ(GameConstants::ADS_COUNTER, adsCounter);
+
+    engine::GameObject* close = engine::UI::FindClickableButton("advertClose");
+    ASSERT_TRUE(close);
+    TapAt(engine::UI::CenterOf(close));
+    EXPECT_FALSE(engine::Engine::AppPaused());
+    EXPECT_EQ(SceneAfterFrames(2), "Game") << "closing it starts the continued game";
+    EXPECT_GT(engine::Time::time, gameClock);
+}
+
 // --- Settings ---
 
 class SettingsTest : public ::testing::Test {
