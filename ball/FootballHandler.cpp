@@ -1,7 +1,6 @@
 #include "ball/FootballHandler.h"
 
-#include <cmath>
-
+#include "ball/BallFlight.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -15,14 +14,6 @@ namespace Tolvar::Brisko {
 
 namespace {
 
-// A ball above this height has left the field at the top.
-constexpr float fieldTop = 3.5f;
-constexpr float lifetimeSeconds = 2.0f;
-// Scale change per second, divided by Speed: shrinking on the curve, growing
-// when it falls back towards the viewer.
-constexpr float shrinkRate = 0.25f * 2.2f;
-constexpr float growRate = 0.25f;
-
 void CollectActiveWalkers(engine::Scene* scene, std::vector<engine::Ref<PlayerManager>>& out) {
     if (!scene) return;
     for (auto& obj : scene->objects()) {
@@ -33,12 +24,11 @@ void CollectActiveWalkers(engine::Scene* scene, std::vector<engine::Ref<PlayerMa
 
 }  // namespace
 
-engine::Vec3 FootballHandler::CurvePoint(engine::Vec3 origin, engine::Vec2 direction, float t, float g) {
-    const float a = direction.Length();
-    const float theta = std::atan2(direction.y, direction.x);
-    const float x = origin.x - a * t * std::cos(theta);
-    const float y = origin.y - (a * t * std::sin(theta) - 0.5f * g * t * t);
-    return {x, y, y};
+BallFlight FootballHandler::Flight() const {
+    return {.origin = startPosition,
+            .direction = _direction.xy(),
+            .speed = _speed,
+            .gravity = engine::Physics2D::gravity.Length()};
 }
 
 void FootballHandler::OnCreate() {
@@ -50,7 +40,7 @@ void FootballHandler::OnCreate() {
 
 void FootballHandler::Start() {
     startPosition = transform()->position();
-    engine::GameObject::Destroy(gameObject(), lifetimeSeconds);
+    engine::GameObject::Destroy(gameObject(), BallFlight::kLifetimeSeconds);
 }
 
 void FootballHandler::Update() {
@@ -65,14 +55,15 @@ void FootballHandler::DeviateBall() {
 
 void FootballHandler::MoveOnCurve() {
     const float dt = engine::Time::deltaTime;
-    fTime += dt * _speed;
-    engine::Vec3 p = CurvePoint(startPosition, _direction.xy(), fTime, engine::Physics2D::gravity.Length());
+    const BallFlight flight = Flight();
+    fTime += flight.Advance(dt);
+    engine::Vec3 p = flight.PointAt(fTime);
     engine::Transform& tr = *transform();
-    const float shrink = shrinkRate * dt / _speed;
+    const float shrink = flight.ShrinkStep(dt);
     tr.localScale = {tr.localScale.x - shrink, tr.localScale.y - shrink, tr.localScale.z - shrink};
     tr.SetPosition(p);
 
-    if (p.y > fieldTop) {
+    if (p.y > BallFlight::kFieldTop) {
         if (!isPassThroughPlayer && !turnOff && !isPassThroughCar) {
             turnOff = true;
             if (auto* m = GameManagerGM::Instance.get()) m->HandleBallOnNutmeg(false, false, false);
@@ -117,17 +108,12 @@ void FootballHandler::CheckWalkers() {
 void FootballHandler::MoveDeviated() {
     const float dt = engine::Time::deltaTime;
     dTime += dt;
-    const float t = dTime;
-    const float a = _direction.xy().Length();
-    const float theta = std::atan2(_direction.y, _direction.x);
-    const float k = a / 5.0f;
-    const float g = engine::Physics2D::gravity.Length();
-    const float dx = k * t * std::cos(theta);
-    const float dy = k * t * std::sin(theta) - 0.5f * g * t * t;
+    const BallFlight flight = Flight();
+    const engine::Vec2 d = flight.DeviatedOffset(dTime);
     engine::Transform& tr = *transform();
     engine::Vec3 p = tr.position();
-    tr.SetPosition({p.x + dx, p.y + dy, -dy});
-    const float grow = growRate * dt / _speed;
+    tr.SetPosition({p.x + d.x, p.y + d.y, -d.y});
+    const float grow = flight.GrowStep(dt);
     tr.localScale = {tr.localScale.x + grow, tr.localScale.y + grow, tr.localScale.z + grow};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "ball/BallFlight.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -45,9 +46,8 @@ public:
     /// A walker's body or a tyre touched it: reverse and fall back.
     void DeviateBall();
 
-    /// Position on the curve of swipe vector `direction` from `origin` at
-    /// curve parameter t, with gravity length g (the aiming dots use it too).
-    static engine::Vec3 CurvePoint(engine::Vec3 origin, engine::Vec2 direction, float t, float g);
+    /// This ball's flight: from startPosition with its Direction and Speed.
+    BallFlight Flight() const;
 
     void OnCreate() override;
     void Start() override;

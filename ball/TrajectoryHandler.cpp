@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ball/FootballHandler.h"
+#include "ball/BallFlight.h"
 #include "ball/SwipeHandler.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/ui/UI.h"
@@ -73,12 +73,13 @@ void TrajectoryHandler::SetTrajectoryPoints(engine::Vec3 posStart, engine::Vec2 
         for (engine::GameObject* dot : trajectoryDots) dot->SetActive(false);
         return;
     }
-    const float g = engine::Physics2D::gravity.Length();
+    // The dots show the ball's curve at its parameter t = 0.1, 0.2, ...
+    const BallFlight flight{.origin = posStart, .direction = direction, .gravity = engine::Physics2D::gravity.Length()};
     const float bigG = engine::Physics2D::gravity3D.Length();
     for (std::size_t i = 0; i < trajectoryDots.size(); ++i) {
         engine::GameObject* dot = trajectoryDots[i];
         const float t = 0.1f * float(i + 1);
-        engine::Vec3 p = FootballHandler::CurvePoint(posStart, direction, t, g);
+        engine::Vec3 p = flight.PointAt(t);
         dot->transform.SetPosition({p.x, p.y, 0});
         dot->SetActive(true);
         float phi = std::atan2(direction.y - t * bigG, direction.x) * engine::Rad2Deg;

@@ -8,6 +8,7 @@
 #include "engine/render/Texture.h"
 #include "frontend/SoundManager.h"
 #include "game/GameManagerGM.h"
+#include "scenes/GameField.h"
 #include "scenes/StatePublishers.h"
 #include "uikit/ScreenKit.h"
 
@@ -46,7 +47,7 @@ GameManagerGM* BuildGameCore() {
     // hand holds a ball.
     const float ppu = GameArtPixelsPerUnit();
     auto* ball = engine::GameObject::Create("balObject");
-    ball->transform.localPosition = {0, -3.6f, 0};
+    ball->transform.localPosition = {0, field::kKickLineY, 0};
     auto* sr = ball->AddComponent<engine::SpriteRenderer>();
     sr->sprite = engine::Sprite::Make(engine::Texture::FromImage(art::MakeBall(ppu), "balObject"), ppu);
     sr->sortingOrder = 10;

@@ -11,10 +11,12 @@
 #include "art/Sounds.h"
 #include "art/Vehicles.h"
 #include "art/Walkers.h"
+#include "ball/BallFlight.h"
 #include "engine/GameObject.h"
 #include "engine/Geometry.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -56,10 +58,8 @@ constexpr float kWalkerOffset = 0.8f;
 constexpr float kFootstepVolume = 0.35f;
 // Kept clear of the drawn legs beyond the ball's own radius (anti-aliased edge).
 constexpr float kLegClearance = 0.005f;
-// Kick line and frame time of the flight the windows are made for.
-constexpr float kKickLineY = -3.6f;
+// Frame time of the flight the windows are made for.
 constexpr float kFrameTime = 1.0f / 60.0f;
-constexpr float kGravity = 9.81f;
 
 struct WalkerWindows {
     float zOffset = 0;
@@ -142,13 +142,11 @@ constexpr float kWheelClearance = 0.005f;
 }  // namespace
 
 float BallRadiusAt(float y) {
-    float t = 0, scale = 1;
-    for (int i = 0; i < 600; ++i) {
-        t += kFrameTime * kBallSpeed;
-        scale -= 0.55f * kFrameTime / kBallSpeed;
-        if (kKickLineY + kTypicalSwipe * t + 0.5f * kGravity * t * t >= y) break;
-    }
-    return kBallRadius * std::max(scale, 0.0f);
+    const Tolvar::Brisko::BallFlight straightKick{.origin = {0, kKickLineY, kKickLineY},
+                                                  .direction = {0, -kTypicalSwipe},
+                                                  .speed = kBallSpeed,
+                                                  .gravity = engine::Physics2D::gravity.Length()};
+    return kBallRadius * std::max(straightKick.FirstReaching(y, kFrameTime).scale, 0.0f);
 }
 
 int WalkerLane(int index) { return kWalkers[std::clamp(index, 0, 7)].lane; }

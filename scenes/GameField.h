@@ -26,6 +26,9 @@ engine::GameObject* BuildWalker(int index, float pixelsPerUnit);
 /// Vehicle `slot` (0..kVehicleCount-1) as "vehicle<slot>", active.
 engine::GameObject* BuildVehicle(int slot, float pixelsPerUnit);
 
+/// Height of the kick line: the launcher, the ball waiting on it and the
+/// line drawn under them, and where every kick starts.
+constexpr float kKickLineY = -3.6f;
 /// The game ball at launch (scale 1): drawn this size, with a collider of
 /// this radius. Small enough that it fits between a walker's open legs with
 /// room to aim: about 0.29 to 0.31 units across at the walker lanes.

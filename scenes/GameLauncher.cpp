@@ -22,8 +22,6 @@ using namespace Tolvar::Brisko;
 
 namespace {
 
-// Where the ball is kicked from.
-constexpr float kickLineY = -3.6f;
 // A firm swipe (about 3 units) reaches the walker lanes in about half a
 // second and the far pavement in about 0.6 s, when the ball is at ~3/4 size.
 constexpr float ballSpeed = field::kBallSpeed;
@@ -103,13 +101,13 @@ void BuildGameLauncher(GameManagerGM* manager) {
     PublishSwipeState(*engine::GameObject::Create("SwipeHandler")->AddComponent<SwipeHandler>());
 
     auto* kickLine = engine::GameObject::Create("kickLine");
-    kickLine->transform.localPosition = {0, kickLineY, 0};
+    kickLine->transform.localPosition = {0, field::kKickLineY, 0};
     auto* lineSprite = kickLine->AddComponent<engine::SpriteRenderer>();
     lineSprite->sprite = MakeSprite(art::MakeKickLine(ppu), "kickLine", ppu);
     lineSprite->sortingOrder = 8;
 
     auto* launcher = engine::GameObject::Create("launcher");
-    launcher->transform.localPosition = {0, kickLineY, 0};
+    launcher->transform.localPosition = {0, field::kKickLineY, 0};
     auto* spawner = launcher->AddComponent<FootballSpawner>();
     PublishLauncherState(*spawner);
     spawner->PlayerPrefab = BallTemplate(ppu);

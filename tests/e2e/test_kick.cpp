@@ -17,6 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ball/BallFlight.h"
+#include "engine/physics/Physics2D.h"
+#include "scenes/GameField.h"
 #include "tests/e2e/BinaryHarness.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +28,8 @@ namespace {
 
 // Street and ball geometry the aim is worked out from (world units).
 constexpr float pixelsPerUnit = 192;  // canvas units per world unit
-constexpr float kickY = -3.6f;
-constexpr float ballSpeed = 1.5f;     // the launcher's PlayerSpeed
-constexpr float gravity = 9.81f;
+constexpr float kickY = field::kKickLineY;
+constexpr float ballSpeed = field::kBallSpeed;  // the launcher's PlayerSpeed
 constexpr float frameTime = 1 / 60.0f;
 constexpr float pressCanvasY = 1600;  // just above the drag strip
 constexpr float swipeCanvasLength = 600;
@@ -82,12 +84,12 @@ protected:
     /// Curve parameter at the first frame the ball's depth reaches `zHeight`
     /// for a vertical swipe component dy (world, negative for an upward swipe).
     static float CrossingT(float dy, float zHeight) {
-        float t = 0;
-        for (int i = 0; i < 600; ++i) {
-            t += frameTime * ballSpeed;
-            if (kickY - dy * t + 0.5f * gravity * t * t >= zHeight) return t;
-        }
-        return -1;
+        const Tolvar::Brisko::BallFlight flight{.origin = {0, kickY, kickY},
+                                                .direction = {0, dy},
+                                                .speed = ballSpeed,
+                                                .gravity = engine::Physics2D::gravity.Length()};
+        const auto reach = flight.FirstReaching(zHeight, frameTime);
+        return reach.reached ? reach.t : -1;
     }
 
     /// Aims at the walker seen in both probes: where the leg gap will be when

@@ -15,7 +15,7 @@
 
 #include "art/Vehicles.h"
 #include "art/Walkers.h"
-#include "ball/FootballHandler.h"
+#include "ball/BallFlight.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -40,7 +40,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 constexpr float kPpu = 96;
-constexpr float kKickY = -3.6f;
+constexpr float kKickY = field::kKickLineY;
 constexpr float kBallSpeed = field::kBallSpeed;  // the launcher's PlayerSpeed
 constexpr float kBallRadius = field::kBallRadius;
 // Share of the decided shots (outside the anti-aliasing margin) on which the
@@ -82,6 +82,11 @@ const char* Name(Outcome o) {
     return "?";
 }
 
+/// The game ball's flight, with the launcher's speed and the project's gravity.
+Tolvar::Brisko::BallFlight GameBallFlight(Vec3 start, Vec2 direction) {
+    return {.origin = start, .direction = direction, .speed = kBallSpeed, .gravity = engine::Physics2D::gravity.Length()};
+}
+
 /// The game ball's flight (curve and shrink), recording every drawn
 /// position and the first contact, without deciding anything itself.
 class SweepBall : public engine::Component {
@@ -102,10 +107,11 @@ public:
     void Update() override {
         if (stopped) return;
         const float dt = engine::Time::deltaTime;
-        fTime += dt * kBallSpeed;
-        Vec3 p = Tolvar::Brisko::FootballHandler::CurvePoint(start, direction, fTime, 9.81f);
+        const Tolvar::Brisko::BallFlight flight = GameBallFlight(start, direction);
+        fTime += flight.Advance(dt);
+        Vec3 p = flight.PointAt(fTime);
         auto& tr = *transform();
-        const float s = tr.localScale.x - 0.55f * dt / kBallSpeed;
+        const float s = tr.localScale.x - flight.ShrinkStep(dt);
         tr.localScale = {s, s, s};
         tr.SetPosition(p);
         drawn.push_back({p, kBallRadius * s});
@@ -264,12 +270,7 @@ std::string Shot(const char* who, int frame, Vec2 kick, float u) {
 // Curve parameter at which a ball kicked with an upward swipe of length `a`
 // first reaches height y (the frame-by-frame sums of the flight).
 float CurveTAt(float a, float y) {
-    float t = 0;
-    for (int i = 0; i < 600; ++i) {
-        t += kBallSpeed / 60;
-        if (kKickY + a * t + 0.5f * 9.81f * t * t >= y) break;
-    }
-    return t;
+    return GameBallFlight({0, kKickY, kKickY}, {0, -a}).FirstReaching(y, 1.0f / 60).t;
 }
 
 // Every walk frame of one walker, frozen, under a fan of straight kicks.
@@ -375,7 +376,7 @@ TEST_P(WalkingSweepTest, WalkingWalkerOutcomesFollowThePixels) {
                 engine::Engine::RunFrames(1 + phase);
                 const Vec3 at = obj->transform.position();
                 const float tc = CurveTAt(a, w->zHeight);
-                const float framesToLine = tc / (kBallSpeed / 60) + 1;
+                const float framesToLine = tc / GameBallFlight({}, kick).Advance(1.0f / 60) + 1;
                 const float crossX = at.x + move->speed * framesToLine / 60 + u;
                 GameObject* ballObj = MakeSweepBall({crossX + kick.x * tc, kKickY});
                 auto* b = ballObj->GetComponent<SweepBall>();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 
+#include "ball/BallFlight.h"
 #include "ball/FootballHandler.h"
 #include "ball/FootballSpawner.h"
 #include "ball/SwipeHandler.h"
@@ -42,6 +43,7 @@ namespace bot {
 namespace fs = std::filesystem;
 using engine::Vec2;
 using engine::Vec3;
+using Tolvar::Brisko::BallFlight;
 using Tolvar::Brisko::FootballHandler;
 using Tolvar::Brisko::FootballSpawner;
 
@@ -296,7 +298,7 @@ void Bot::Observe() {
         }
     }
 
-    // The ball of the last kick: learn its size and shrink, and wait for its end.
+    // The ball of the last kick: wait for its end.
     if (awaitingBall_) {
         ++waitTicks_;
         if (FootballHandler* b = FindBall()) {
@@ -310,18 +312,7 @@ void Bot::Observe() {
                             waitTicks_, int(b->isPassThroughPlayer));
             }
             ballSeen_ = true;
-            if (!ballMeasured_ && b->fTime > 0) {
-                if (auto* c = b->GetComponent<engine::CircleCollider2D>()) ballRadius_ = c->radius;
-                const float s = b->transform()->localScale.x;
-                if (measureT_ == 0) {
-                    measureScale_ = s;
-                    measureT_ = b->fTime;
-                } else if (b->fTime > measureT_) {
-                    ballShrinkPerT_ = (measureScale_ - s) / (b->fTime - measureT_);
-                    ballScale0_ = measureScale_ + ballShrinkPerT_ * measureT_;
-                    ballMeasured_ = true;
-                }
-            }
+            if (auto* c = b->GetComponent<engine::CircleCollider2D>()) ballRadius_ = c->radius;  // its size at the kick
         } else if (ballSeen_ || waitTicks_ > 10) {
             const bool scored = ballSeen_ && GameConstants::GameScore > scoreAtKick_;
             if (scored) {
@@ -404,8 +395,17 @@ std::optional<PlannedKick> Bot::Plan() {
 
     const float dt = HeadlessGame::kFrameTime;
     const float speed = spawner->PlayerSpeed;
-    const float g = engine::Physics2D::gravity.Length();
     const Vec3 origin = spawner->transform()->position();
+    // A ball kicked now: its flight with swipe vector D, its curve parameter
+    // after some frames, and its radius at curve parameter t.
+    const BallFlight kickedNow{.origin = origin, .speed = speed, .gravity = engine::Physics2D::gravity.Length()};
+    auto flight = [&](Vec2 D) {
+        BallFlight f = kickedNow;
+        f.direction = D;
+        return f;
+    };
+    auto curveT = [&](int frames) { return kickedNow.Advance(float(frames) * dt); };
+    auto radiusAt = [&](float t) { return ballRadius_ * std::max(0.05f, kickedNow.ScaleAt(t)); };
     const float halfWidth = cam->orthographicSize * engine::Camera::aspect;
     const float camX = cam->transform()->position().x;
 
@@ -506,7 +506,8 @@ std::optional<PlannedKick> Bot::Plan() {
 
     for (float height : options_.swipeHeights) {
         // Frame of the first depth-line crossing of each walker for this height.
-        auto ballY = [&](int j) { return FootballHandler::CurvePoint(origin, {0, -height}, float(j) * dt * speed, g).y; };
+        const BallFlight straight = flight({0, -height});
+        auto ballY = [&](int j) { return straight.PointAt(curveT(j)).y; };
         std::vector<int> crossing(walkers.size(), -1);
         int firstCrossing = std::numeric_limits<int>::max();
         for (std::size_t k = 0; k < walkers.size(); ++k) {
@@ -529,7 +530,7 @@ std::optional<PlannedKick> Bot::Plan() {
             // The ball tests walkers on its first two frames past the lowest line only.
             if (!(jt == firstCrossing || (jt == firstCrossing + 1 && crossedFirst == 1))) continue;
             const long mt = firstBallFrame + jt - 1;
-            const float tt = float(jt) * dt * speed;
+            const float tt = curveT(jt);
             // The ball's test in frame mt sees the leg gap of the frame shown
             // at the end of frame mt - 1.
             float wMin = target.w->xMin, wMax = target.w->xMax, markerNow = target.markerX;
@@ -549,14 +550,15 @@ std::optional<PlannedKick> Bot::Plan() {
             const float dx = (origin.x - ballX) / tt;
             if (std::fabs(dx) > height * 1.5f) continue;
             const Vec2 D{dx, -height};
+            const BallFlight kick = flight(D);
 
             // Walk the path up to the line: every walker's outline and every vehicle kept clear.
             float clearance = std::numeric_limits<float>::max();
             bool blocked = false;
             for (int j = 1; j < jt && !blocked; ++j) {
-                const float t = float(j) * dt * speed;
-                const Vec3 p = FootballHandler::CurvePoint(origin, D, t, g);
-                const float r = ballRadius_ * std::max(0.05f, ballScale0_ - ballShrinkPerT_ * t);
+                const float t = curveT(j);
+                const Vec3 p = kick.PointAt(t);
+                const float r = radiusAt(t);
                 const long m = firstBallFrame + j - 1;
                 // The physics step of frame m + 1 sees this position, with the
                 // walkers and vehicles where they were drawn at the end of frame m.
@@ -597,24 +599,23 @@ std::optional<PlannedKick> Bot::Plan() {
         for (const WorldOutline& o : v.body) bodyBottom = std::min(bodyBottom, o.bounds.y0);
         for (float height : options_.swipeHeights) {
             // First aim: the vehicle's centre when the ball comes up to the underbody.
+            const BallFlight straight = flight({0, -height});
             int jb = 1;
-            while (jb < kMaxPlanFrames &&
-                   FootballHandler::CurvePoint(origin, {0, -height}, float(jb) * dt * speed, g).y < bodyBottom)
-                ++jb;
+            while (jb < kMaxPlanFrames && straight.PointAt(curveT(jb)).y < bodyBottom) ++jb;
             float dx = (origin.x - (v.x + v.vx * movedSeconds(firstBallFrame + jb - 1) - dMid)) /
-                       (float(jb) * dt * speed);
+                       curveT(jb);
             int contact = -1;
             float contactD = 0;
             bool blocked = false;
             for (int iter = 0; iter < 4; ++iter) {
-                const Vec2 D{dx, -height};
+                const BallFlight kick = flight({dx, -height});
                 contact = -1;
                 blocked = false;
                 for (int j = 1; j <= kMaxPlanFrames && contact < 0 && !blocked; ++j) {
-                    const float t = float(j) * dt * speed;
-                    const Vec3 p = FootballHandler::CurvePoint(origin, D, t, g);
+                    const float t = curveT(j);
+                    const Vec3 p = kick.PointAt(t);
                     if (p.y > v.bounds.y1 + 1) break;
-                    const float r = ballRadius_ * std::max(0.05f, ballScale0_ - ballShrinkPerT_ * t);
+                    const float r = radiusAt(t);
                     const long m = firstBallFrame + j - 1;
                     const float shift = v.vx * movedSeconds(m);
                     const Vec2 local{p.x - shift, p.y};
@@ -636,7 +637,7 @@ std::optional<PlannedKick> Bot::Plan() {
                 }
                 if (contact < 0 || blocked) break;
                 // Aim the ball at the window's centre at the contact frame.
-                const float t = float(contact) * dt * speed;
+                const float t = curveT(contact);
                 const long m = firstBallFrame + contact - 1;
                 const float carX = v.x + v.vx * movedSeconds(m);
                 dx = (origin.x - (carX - dMid)) / t;

@@ -141,12 +141,9 @@ private:
     bool ballSeen_ = false;
     bool traced_ = false;
     int waitTicks_ = 0;
-    // Ball geometry learnt from live balls (guesses until the first one).
+    // The ball's radius at the kick, read off the balls in play; a little
+    // larger until the first one is seen, to plan on the safe side.
     float ballRadius_ = 0.25f;
-    float ballScale0_ = 1.0f;
-    float ballShrinkPerT_ = 0.55f / (1.5f * 1.5f);
-    bool ballMeasured_ = false;
-    float measureScale_ = 0, measureT_ = 0;
     int pointsSinceVehicle_ = 0;
     bool holdFire_ = false;
 };

@@ -62,9 +62,9 @@ protected:
     /// Where the ball will be after the next frame (the same sums the ball does).
     Vec3 NextPosition(FootballHandler* b) const {
         const float step = std::min(dt, engine::Time::maximumDeltaTime) * std::max(0.0f, engine::Time::timeScale);
-        const Vec3 origin = b->fTime == 0 ? spawner->transform()->position() : b->startPosition;
-        return FootballHandler::CurvePoint(origin, b->Direction().xy(), b->fTime + step * b->Speed(),
-                                           engine::Physics2D::gravity.Length());
+        Tolvar::Brisko::BallFlight flight = b->Flight();
+        if (b->fTime == 0) flight.origin = spawner->transform()->position();
+        return flight.PointAt(b->fTime + step * b->Speed());
     }
 
     int Score() const { return GameUIManager::Instance->gamePlayPanel->score; }
