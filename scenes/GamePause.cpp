@@ -15,11 +15,7 @@ engine::GameObject* BuildGamePause(engine::Transform* hudCanvas) {
     using art::hud::Icon;
 
     Node canvas = hudCanvas ? Node(hudCanvas->gameObject()) : Canvas("pauseCanvas", 20);
-    // The veil takes every press meant for the HUD below.
-    Node root = canvas.Veil("pausePanel", Color::Hex(0x1d2b4a, 0.6f));
-    Node card = root.Frame("pauseCard", At(Centre, {0, 40}, {800, 980}), CardFrame(0.92f, 60));
-    card.Label("pauseTitle", At(Top, {0, -130}, {700, 150}), "Paused", {.size = 120, .color = art::hud::Gold()});
-
+    auto [root, card] = Panel(canvas, {.name = "pause", .title = "Paused"});
     auto* panel = root.Add<PausePanel>();
     panel->buttonSoundSource = root.Add<engine::AudioSource>();
     panel->buttonAudioClip = {art::sounds::ButtonClick(), 0.8f};

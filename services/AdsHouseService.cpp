@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/MainThread.h"
 #include "services/AdsHouseOverlay.h"
 #include "services/AdsInterstitial.h"
@@ -14,77 +15,76 @@ struct AdsHouseService::LoadTicket {};
 
 namespace {
 
-class HouseInterstitial : public AdsInterstitial {
-public:
-    HouseInterstitial(AdsHouseService& service, std::string unit) : service_(service), unit_(std::move(unit)) {}
+/// What both house adverts keep: the service, the load in flight, whether an
+/// advert is ready, and a token that tells a late closing whether the advert
+/// still lives (it may be replaced while its picture is still up).
+struct HouseAdvert {
+    explicit HouseAdvert(AdsHouseService& s) : service(s) {}
+    ~HouseAdvert() { *alive = false; }
 
-    void LoadAd() override {
-        loaded_ = false;
-        ticket_ = std::make_shared<AdsHouseService::LoadTicket>();
-        service_.StartLoad(ticket_, [this](bool success) {
-            ticket_.reset();
-            loaded_ = success;
-            if (success) OnAdLoaded.Raise();
-            else OnAdFailedToLoad.Raise();
+    /// Loads anew; `onLoaded` or `onFailed` is raised on the main thread.
+    void Load(engine::Event<>& onLoaded, engine::Event<>& onFailed) {
+        loaded = false;
+        ticket = std::make_shared<AdsHouseService::LoadTicket>();
+        service.StartLoad(ticket, [this, &onLoaded, &onFailed](bool success) {
+            ticket.reset();
+            loaded = success;
+            if (success) onLoaded.Raise();
+            else onFailed.Raise();
         });
     }
-    bool IsLoaded() const override { return loaded_; }
+
+    AdsHouseService& service;
+    bool loaded = false;
+    std::shared_ptr<AdsHouseService::LoadTicket> ticket;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+class HouseInterstitial : public AdsInterstitial {
+public:
+    HouseInterstitial(AdsHouseService& service, std::string unit) : ad_(service), unit_(std::move(unit)) {}
+
+    void LoadAd() override { ad_.Load(OnAdLoaded, OnAdFailedToLoad); }
+    bool IsLoaded() const override { return ad_.loaded; }
     void Show() override {
-        if (!loaded_) return;
-        // The closing is reported through the alive token: the advert may be
-        // replaced while its picture is still up.
-        std::weak_ptr<bool> alive = alive_;
-        if (!service_.ShowOverlay(false, {}, [this, alive] {
+        if (!ad_.loaded) return;
+        std::weak_ptr<bool> alive = ad_.alive;
+        if (!ad_.service.ShowOverlay(false, {}, [this, alive] {
                 if (auto a = alive.lock(); a && *a) OnAdClosed.Raise();
             }))
             return;
-        loaded_ = false;  // one showing per interstitial
+        ad_.loaded = false;  // one showing per interstitial
     }
-    ~HouseInterstitial() override { *alive_ = false; }
 
 private:
-    AdsHouseService& service_;
+    HouseAdvert ad_;
     std::string unit_;
-    bool loaded_ = false;
-    std::shared_ptr<AdsHouseService::LoadTicket> ticket_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class HouseRewardedVideo : public AdsRewardedVideo {
 public:
-    explicit HouseRewardedVideo(AdsHouseService& service) : service_(service) {}
-    ~HouseRewardedVideo() override { *alive_ = false; }
+    explicit HouseRewardedVideo(AdsHouseService& service) : ad_(service) {}
 
     void LoadAd(const std::string& unit) override {
         unit_ = unit;
-        loaded_ = false;
-        ticket_ = std::make_shared<AdsHouseService::LoadTicket>();
-        service_.StartLoad(ticket_, [this](bool success) {
-            ticket_.reset();
-            loaded_ = success;
-            if (success) OnAdLoaded.Raise();
-            else OnAdFailedToLoad.Raise();
-        });
+        ad_.Load(OnAdLoaded, OnAdFailedToLoad);
     }
-    bool IsLoaded() const override { return loaded_; }
+    bool IsLoaded() const override { return ad_.loaded; }
     void Show() override {
-        if (!loaded_) return;
-        std::weak_ptr<bool> alive = alive_;
+        if (!ad_.loaded) return;
+        std::weak_ptr<bool> alive = ad_.alive;
         auto rewarded = [this, alive] {
             if (auto a = alive.lock(); a && *a) OnAdRewarded.Raise(this, AdsReward{"balls", 1});
         };
         auto closed = [this, alive] {
             if (auto a = alive.lock(); a && *a) OnAdClosed.Raise(this);
         };
-        if (service_.ShowOverlay(true, rewarded, closed)) loaded_ = false;
+        if (ad_.service.ShowOverlay(true, rewarded, closed)) ad_.loaded = false;
     }
 
 private:
-    AdsHouseService& service_;
+    HouseAdvert ad_;
     std::string unit_;
-    bool loaded_ = false;
-    std::shared_ptr<AdsHouseService::LoadTicket> ticket_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

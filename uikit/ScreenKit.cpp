@@ -145,6 +145,15 @@ engine::Button* Node::Button(const std::string& name, const Spot& spot, const Ar
     return Button(name, spot, art(spot.size, Scale()), std::move(onClick));
 }
 
+PanelFrame Panel(Node parent, const PanelDef& def) {
+    Node root = parent.Veil(def.name + "Panel", def.veil);
+    Node card = root.Frame(def.name + "Card", At(Centre, def.pos, def.size), def.card);
+    if (!def.title.empty())
+        card.Label(def.name + "Title", At(Top, {0, -130}, {def.size.x - 100, 150}), def.title,
+                   {.size = 120, .color = art::hud::Gold()});
+    return {root, card};
+}
+
 Node Canvas(const std::string& name, int sortingOrder) { return engine::UI::CreateCanvas(name, sortingOrder); }
 
 engine::Camera* MainCamera() {

@@ -8,11 +8,13 @@
 //
 // A panel reads top-down, one line an element:
 //
-//   kit::Node card = root.Frame("pauseCard", kit::At(kit::Centre, {0, 40}, {800, 980}), kit::CardFrame(0.92f, 60));
-//   card.Label("pauseTitle", kit::At(kit::Top, {0, -130}, {700, 150}), "Paused", {.size = 120, .color = hud::Gold()});
+//   auto [root, card] = kit::Panel(canvas, {.name = "pause", .title = "Paused"});
+//   auto* panel = root.Add<PausePanel>();
+//   card.Label("hint", kit::At(kit::Centre, {0, 250}, {700, 80}), "Take a breath", {.size = 50});
 //   card.Button("playButton", kit::At(kit::Centre, {0, 110}, {600, 170}),
 //               kit::RectButton(hud::ButtonColor::Green, hud::Icon::Play, "Resume"),
 //               kit::Call(panel, &PausePanel::OnPlayButtonClicked));
+//   root.Hide();
 //
 // Canvas units throughout: 1080 x 1920, positions y up from the anchor.
 #include <functional>
@@ -167,6 +169,28 @@ public:
 private:
     engine::GameObject* go_ = nullptr;
 };
+
+/// A panel over a screen: a veil that takes every press meant for the screen
+/// below, a card and a gold title at the top of the card. Its objects are
+/// `name` + "Panel", "Card" and "Title".
+struct PanelDef {
+    std::string name;
+    std::string title;  ///< none when empty
+    Vec2 size = {800, 980};
+    Vec2 pos = {0, 40};  ///< of the card's centre from the screen's
+    Color veil = Color::Hex(0x1d2b4a, 0.6f);
+    FrameStyle card = CardFrame(0.92f, 60);
+};
+
+/// The pieces of a panel to build on: the veil (the panel's object, to hide,
+/// show and put the panel's component on) and the card.
+struct PanelFrame {
+    Node root;
+    Node card;
+};
+
+/// Builds a panel's frame under `parent` (shown; hide it when it starts hidden).
+PanelFrame Panel(Node parent, const PanelDef& def);
 
 /// A new root canvas (drawn in `sortingOrder`).
 Node Canvas(const std::string& name, int sortingOrder = 0);

@@ -94,11 +94,9 @@ TEST_F(ScreenKitTest, PanelOfATitleLabelsAndThreeButtonsTapsThroughToItsComponen
     Taps taps;
     ThreeWays* ways = nullptr;
     Build([&](kit::Node canvas) {
-        kit::Node root = canvas.Veil("panel", kit::Color{0, 0, 0, 0.5f});
+        auto [root, card] = kit::Panel(canvas, {.name = "ways", .title = "Title", .size = {800, 1000}, .pos = {0, 0}});
         ways = root.Add<ThreeWays>();
         ways->taps = &taps;
-        kit::Node card = root.Frame("card", kit::At(kit::Centre, {0, 0}, {800, 1000}), kit::CardFrame(0.9f, 60));
-        card.Label("title", kit::At(kit::Top, {0, -100}, {700, 150}), "Title", {.size = 120});
         const auto art = kit::RectButton(art::hud::ButtonColor::Green, art::hud::Icon::Play, "Go");
         card.Button("play", kit::At(kit::Centre, {0, 200}, {600, 170}), art, kit::Call(ways, &ThreeWays::OnPlay));
         card.Button("retry", kit::At(kit::Centre, {0, 0}, {600, 170}), art, kit::Call(ways, &ThreeWays::OnRetry));
@@ -114,9 +112,10 @@ TEST_F(ScreenKitTest, PanelOfATitleLabelsAndThreeButtonsTapsThroughToItsComponen
     EXPECT_EQ(taps.retry, 2) << "the caption over the button lets the tap through";
     EXPECT_EQ(taps.home, 1);
 
-    // The veil takes taps beside the card; the card's title takes none.
-    EXPECT_EQ(engine::UI::Raycast({60, 960})->name, "panel");
-    EXPECT_EQ(engine::UI::Raycast({540, 560})->name, "panel");
+    // The veil takes taps beside the card; the card and its title take none.
+    EXPECT_EQ(engine::UI::Raycast({60, 960})->name, "waysPanel");
+    EXPECT_EQ(engine::UI::Raycast({540, 590})->name, "waysPanel");
+    EXPECT_TRUE(RectNear(RectOf("waysTitle"), {190, 515, 700, 150})) << "at the top of the card";
 
     // A button whose component is gone does nothing.
     engine::GameObject::Destroy(ways);
