@@ -21,11 +21,26 @@ int gRenderCount = 0;
 
 // --- Fonts ---
 
+// Owns every font it opened, and the font library when it started it: both
+// are released with the cache at exit (after the last text was drawn).
 struct FontCache {
     bool tried = false;
     bool ok = false;
+    bool startedTtf = false;
     std::string regular, bold;
     std::map<std::pair<bool, int>, TTF_Font*> open;
+
+    FontCache() = default;
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+    ~FontCache() {
+        CloseAll();
+        if (startedTtf && TTF_WasInit()) TTF_Quit();
+    }
+    void CloseAll() {
+        for (auto& [key, font] : open) TTF_CloseFont(font);
+        open.clear();
+    }
 };
 
 FontCache& Fonts() {
@@ -43,9 +58,12 @@ bool InitFonts() {
     FontCache& fc = Fonts();
     if (fc.tried) return fc.ok;
     fc.tried = true;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        Log::Error(std::string("UI text: TTF_Init failed: ") + TTF_GetError());
-        return false;
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            Log::Error(std::string("UI text: TTF_Init failed: ") + TTF_GetError());
+            return false;
+        }
+        fc.startedTtf = true;
     }
     std::error_code ec;
     for (const char* dir : kFontDirs) {
@@ -69,10 +87,7 @@ TTF_Font* GetFont(bool bold, int px) {
     auto key = std::make_pair(bold, px);
     if (auto it = fc.open.find(key); it != fc.open.end()) return it->second;
     // Sizes come and go with window sizes and font-size tweens: keep it bounded.
-    if (fc.open.size() > 48) {
-        for (auto& [k, f] : fc.open) TTF_CloseFont(f);
-        fc.open.clear();
-    }
+    if (fc.open.size() > 48) fc.CloseAll();
     TTF_Font* f = TTF_OpenFont((bold ? fc.bold : fc.regular).c_str(), px);
     if (!f) {
         Log::Error(std::string("UI text: cannot open font: ") + TTF_GetError());
