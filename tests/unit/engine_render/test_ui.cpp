@@ -456,21 +456,31 @@ TEST_F(UiTest, RadialFillMasksBySweepAndIsCached) {
     std::vector<UIQuad> quads;
     image->BuildQuads(quads);
     ASSERT_EQ(quads.size(), 1u);
-    ASSERT_TRUE(quads[0].tex);
-    const engine::Image& mask = quads[0].tex->image();
-    auto alpha = [&](float fx, float fy) { return mask.Pixel(int(fx * mask.width), int(fy * mask.height))[3]; };
-    EXPECT_EQ(alpha(0.75f, 0.25f), 255);  // top right
-    EXPECT_EQ(alpha(0.25f, 0.25f), 0);    // top left
-    EXPECT_EQ(alpha(0.75f, 0.75f), 0);    // bottom right
+    // A quad shares its texture: this one stays whole after the image
+    // rebuilds its mask below.
+    const TexturePtr quarter = quads[0].tex;
+    ASSERT_TRUE(quarter);
+    auto alpha = [](const TexturePtr& tex, float fx, float fy) {
+        const engine::Image& mask = tex->image();
+        return mask.Pixel(int(fx * mask.width), int(fy * mask.height))[3];
+    };
+    EXPECT_EQ(alpha(quarter, 0.75f, 0.25f), 255);  // top right
+    EXPECT_EQ(alpha(quarter, 0.25f, 0.25f), 0);    // top left
+    EXPECT_EQ(alpha(quarter, 0.75f, 0.75f), 0);    // bottom right
     const int builds = UIImage::MaskBuildCount();
     quads.clear();
     image->BuildQuads(quads);
     EXPECT_EQ(UIImage::MaskBuildCount(), builds);
+    EXPECT_EQ(quads[0].tex, quarter);
     image->fillAmount = 0.5f;
     quads.clear();
     image->BuildQuads(quads);
     EXPECT_EQ(UIImage::MaskBuildCount(), builds + 1);
-    EXPECT_EQ(quads[0].tex->image().Pixel(mask.width * 3 / 4, mask.height * 3 / 4)[3], 255);
+    ASSERT_NE(quads[0].tex, quarter);
+    EXPECT_EQ(alpha(quads[0].tex, 0.75f, 0.75f), 255);  // now to 6 o'clock
+    EXPECT_EQ(alpha(quads[0].tex, 0.25f, 0.75f), 0);
+    // The mask handed out before is a picture of its own, not redrawn under its holder.
+    EXPECT_EQ(alpha(quarter, 0.75f, 0.75f), 0);
 }
 
 TEST_F(UiTest, RoundedCornersAreTransparentAtTheCorners) {
