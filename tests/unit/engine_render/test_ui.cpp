@@ -644,6 +644,7 @@ TEST_F(UiTest, DumpListsActiveElementsWithTheirState) {
         auto* bar = Element("bar", canvas, {10, 10})->gameObject()->AddComponent<UIImage>();
         bar->type = UIImage::Type::Filled;
         bar->fillAmount = 0.4f;
+        Element("blank", canvas, {10, 10})->gameObject()->AddComponent<Text>();
     });
     GameObject::Find("gone")->SetActive(false);
     nlohmann::json dump = UI::DumpUi();
@@ -665,6 +666,11 @@ TEST_F(UiTest, DumpListsActiveElementsWithTheirState) {
     EXPECT_EQ(find("homeButton")["interactable"], false);
     EXPECT_NEAR(find("bar")["fill"].get<float>(), 0.4f, 1e-6);
     EXPECT_TRUE(find("gone").is_null());
+    // `text` is what the element shows: "" for an empty text, none at all
+    // for a picture or a button without a label.
+    EXPECT_EQ(find("blank")["text"], "");
+    EXPECT_FALSE(find("bar").contains("text"));
+    EXPECT_FALSE(find("homeButton").contains("text"));
 
     EXPECT_EQ(UI::FindClickableButton("homeButton"), nullptr);
     GameObject* playObj = UI::FindClickableButton("playButton");
