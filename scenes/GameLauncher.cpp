@@ -11,11 +11,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/PointerHandler.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UI.h"
 #include "game/GameManagerGM.h"
 #include "scenes/GameField.h"
 #include "scenes/GameScene.h"
+#include "scenes/ScreenKit.h"
 #include "scenes/StatePublishers.h"
 
 using namespace Tolvar::Brisko;
@@ -136,15 +135,9 @@ void BuildGameLauncher(GameManagerGM* manager) {
         }
 
     // Below everything else on the UI, so HUD buttons over the strip win.
-    auto* canvas = engine::UI::CreateCanvas("LauncherCanvas", -10);
-    auto* control = engine::UI::CreateElement("dragControl", canvas);
-    auto* rect = control->GetComponent<engine::RectTransform>();
-    rect->anchorMin = {0, 0};
-    rect->anchorMax = {1, 0};
-    rect->pivot = {0.5f, 0};
-    rect->anchoredPosition = {0, 0};
-    rect->sizeDelta = {0, dragControlHeight};
-    auto* drag = control->AddComponent<engine::PointerHandler>();
+    auto* drag = kit::Canvas("LauncherCanvas", -10)
+                     .Element("dragControl", kit::Strip(kit::Bottom, dragControlHeight))
+                     .Add<engine::PointerHandler>();
     engine::Ref<FootballSpawner> target(spawner);
     drag->onDown.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnDown(); });
     drag->onDrag.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnDrag(); });

@@ -13,15 +13,20 @@ namespace kit {
 
 engine::RectTransform* Place(engine::GameObject* go, const Spot& spot) {
     auto* rect = go->GetComponent<engine::RectTransform>();
-    if (spot.fill) {
-        rect->Stretch(spot.inset);
-        return rect;
-    }
-    rect->SetAnchors(spot.anchor);
+    rect->anchorMin = spot.anchorMin;
+    rect->anchorMax = spot.anchorMax;
     rect->pivot = spot.pivot;
     rect->anchoredPosition = spot.pos;
     rect->sizeDelta = spot.size;
     return rect;
+}
+
+Spot Strip(Vec2 edge, float thickness) {
+    // Across the parent for the top and bottom edges, up it for the sides.
+    const bool across = edge.y != 0.5f;
+    const Vec2 min = across ? Vec2{0, edge.y} : Vec2{edge.x, 0};
+    const Vec2 max = across ? Vec2{1, edge.y} : Vec2{edge.x, 1};
+    return {min, max, edge, {}, across ? Vec2{0, thickness} : Vec2{thickness, 0}};
 }
 
 float Scale() {

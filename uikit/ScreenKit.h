@@ -56,25 +56,27 @@ inline constexpr Vec2 BottomLeft{0, 0};
 inline constexpr Vec2 BottomRight{1, 0};
 
 /// Where an element sits in its parent: its `pivot` point lies `pos` from the
-/// parent's `anchor` point; or, with `fill`, it covers the parent less `inset`.
+/// parent's anchor point (`anchorMin` = `anchorMax`); where the two anchors
+/// differ, it stretches between them, `size` being what it adds to that span.
 struct Spot {
-    Vec2 anchor = Centre;
+    Vec2 anchorMin = Centre;
+    Vec2 anchorMax = Centre;
     Vec2 pivot = Centre;
     Vec2 pos;
     Vec2 size;
-    bool fill = false;
-    float inset = 0;
 };
 
 /// The element's centre `pos` from the parent's `anchor` point.
-inline Spot At(Vec2 anchor, Vec2 pos, Vec2 size) { return {anchor, Centre, pos, size}; }
+inline Spot At(Vec2 anchor, Vec2 pos, Vec2 size) { return {anchor, anchor, Centre, pos, size}; }
 /// The element's own `pivot` point `pos` from the parent's `anchor` point.
-inline Spot At(Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) { return {anchor, pivot, pos, size}; }
+inline Spot At(Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) { return {anchor, anchor, pivot, pos, size}; }
 /// The element's `anchor` point `pos` from the parent's same point: a corner
 /// kept at a corner, an edge at an edge.
-inline Spot Pin(Vec2 anchor, Vec2 pos, Vec2 size) { return {anchor, anchor, pos, size}; }
+inline Spot Pin(Vec2 anchor, Vec2 pos, Vec2 size) { return {anchor, anchor, anchor, pos, size}; }
 /// The whole parent, less `inset` on every side.
-inline Spot Fill(float inset = 0) { return {Centre, Centre, {}, {}, true, inset}; }
+inline Spot Fill(float inset = 0) { return {{0, 0}, {1, 1}, Centre, {}, {-2 * inset, -2 * inset}}; }
+/// A band `thickness` deep along one edge of the parent (Top, Bottom, Left or Right).
+Spot Strip(Vec2 edge, float thickness);
 
 /// Puts an existing element at `spot`.
 engine::RectTransform* Place(engine::GameObject* go, const Spot& spot);

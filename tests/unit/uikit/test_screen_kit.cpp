@@ -83,6 +83,8 @@ TEST_F(ScreenKitTest, SpotsPutTheNamedPointOfTheElementAtTheParentsPoint) {
         {"pinnedBottomLeft", kit::Pin(kit::BottomLeft, {10, 20}, {100, 50}), {10, 1920 - 20 - 50, 100, 50}},
         {"pivotGiven", kit::At(kit::Right, kit::Left, {-300, 0}, {100, 40}), {780, 940, 100, 40}},
         {"filledInset", kit::Fill(8), {8, 8, 1064, 1904}},
+        {"bottomStrip", kit::Strip(kit::Bottom, 300), {0, 1620, 1080, 300}},
+        {"leftStrip", kit::Strip(kit::Left, 100), {0, 0, 100, 1920}},
     };
     Build([&](kit::Node canvas) {
         for (const Case& c : cases) canvas.Element(c.name, c.spot);
