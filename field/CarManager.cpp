@@ -7,8 +7,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTweens.h"
 #include "field/MoveObjects.h"
-#include "frontend/SoundManager.h"
 #include "game/GameManagerGM.h"
+#include "game/SoundManager.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
 

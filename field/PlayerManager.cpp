@@ -9,9 +9,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTweens.h"
 #include "field/MoveObjects.h"
-#include "frontend/SoundManager.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
+#include "game/SoundManager.h"
 
 namespace {
 const char* const kWalkCycle = "FrameAnimation";

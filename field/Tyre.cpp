@@ -8,9 +8,9 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTweens.h"
-#include "frontend/SoundManager.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
+#include "game/SoundManager.h"
 
 void Tyre::OnCreate() { parent = transform()->parent(); }
 

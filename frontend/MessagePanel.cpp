@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
-#include "frontend/SoundManager.h"
+#include "game/SoundManager.h"
 
 void MessagePanel::SetMessage(const std::string& message) {
     if (auto* bag = ballBag.get()) bag->SetActive(false);

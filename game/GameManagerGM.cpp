@@ -11,9 +11,9 @@
 #include "engine/audio/AudioSource.h"
 #include "field/CarManager.h"
 #include "field/PlayerManager.h"
-#include "frontend/SoundManager.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
+#include "game/SoundManager.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
 

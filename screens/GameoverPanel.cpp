@@ -14,9 +14,9 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UiTweens.h"
 #include "frontend/MessagePanel.h"
-#include "frontend/SoundManager.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
+#include "game/SoundManager.h"
 #include "online/AdsManager.h"
 
 namespace {

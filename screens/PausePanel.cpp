@@ -5,9 +5,9 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
-#include "frontend/SoundManager.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
+#include "game/SoundManager.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
 

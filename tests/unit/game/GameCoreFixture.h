@@ -10,10 +10,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/Audio.h"
-#include "frontend/SoundManager.h"
 #include "game/FileManager.h"
 #include "game/GameData.h"
 #include "game/GameManagerGM.h"
+#include "game/SoundManager.h"
 #include "scenes/GameScene.h"
 
 namespace gamecore_test {

@@ -1,4 +1,4 @@
-#include "frontend/SoundManager.h"
+#include "game/SoundManager.h"
 
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
