@@ -6,9 +6,8 @@
 #include "engine/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "field/PlayerManager.h"
+#include "game/GameHud.h"
 #include "game/GameManagerGM.h"
-#include "screens/GamePlayPanel.h"
-#include "screens/GameUIManager.h"
 
 namespace Tolvar::Brisko {
 
@@ -95,8 +94,7 @@ void FootballHandler::CheckWalkers() {
         if (d < w->xMin || d > w->xMax) continue;
 
         isPassThroughPlayer = true;
-        if (auto* ui = GameUIManager::Instance.get())
-            if (auto* panel = ui->gamePlayPanel.get()) panel->SetScore();
+        if (GameHud* hud = GameHud::Current()) hud->SetScore();
         w->totalNutmegInOneSidedWalk += 1;
         manager->HandleBallOnNutmeg(true, false, false);
         w->change = true;

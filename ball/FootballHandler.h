@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "field/FieldBall.h"
 
 class PlayerManager;
 
@@ -15,7 +16,7 @@ namespace Tolvar::Brisko {
 /// was made for a nutmeg, and reports a miss when it leaves the top of the
 /// field. A contact with a walker's body or a tyre sends it back down the
 /// screen (DeviateBall). It lives 2 seconds at most.
-class FootballHandler : public engine::Component {
+class FootballHandler : public engine::Component, public FieldBall {
 public:
     /// The swipe vector of the kick, world units; z is 0.
     engine::Vec3 Direction() const { return _direction; }
@@ -44,7 +45,9 @@ public:
     float fTime = 0;
 
     /// A walker's body or a tyre touched it: reverse and fall back.
-    void DeviateBall();
+    void DeviateBall() override;
+    bool IsPassThroughPlayer() const override { return isPassThroughPlayer; }
+    void SetPassThroughCar() override { isPassThroughCar = true; }
 
     /// This ball's flight: from startPosition with its Direction and Speed.
     BallFlight Flight() const;

@@ -1,16 +1,20 @@
 #include "field/CarManager.h"
 
-#include "ball/FootballHandler.h"
 #include "engine/GameObject.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTweens.h"
+#include "field/FieldBall.h"
 #include "field/MoveObjects.h"
+#include "game/GameHud.h"
 #include "game/GameManagerGM.h"
+#include "game/RosterLinks.h"
 #include "game/SoundManager.h"
-#include "screens/GamePlayPanel.h"
-#include "screens/GameUIManager.h"
+
+CarManager::CarManager() {
+    RosterLinks::vehicle = [](CarManager* c) -> engine::Component* { return c; };
+}
 
 void CarManager::OnCreate() {
     if (!moveObjects) moveObjects = GetComponent<MoveObjects>();
@@ -54,16 +58,15 @@ void CarManager::SetCollidersEnabled(bool value) {
 }
 
 engine::Routine CarManager::OnCheckAfterTrigger(engine::Collider2D* ball) {
-    auto* h = ball->GetComponent<Tolvar::Brisko::FootballHandler>();
+    auto* h = ball->GetComponent<FieldBall>();
     // A tyre that met the ball first has switched its collider off already.
     if (ball->enabled()) {
         // Whatever the outcome, the ball causes no further contacts.
         ball->SetEnabled(false);
         const float d = transform()->position().x - ball->transform()->position().x;
         if (xMin < d && d < xMax) {
-            if (h) h->isPassThroughCar = true;
-            if (auto* ui = GameUIManager::Instance.get())
-                if (auto* panel = ui->gamePlayPanel.get()) panel->SetScore();
+            if (h) h->SetPassThroughCar();
+            if (GameHud* hud = GameHud::Current()) hud->SetScore();
             change = true;
             totalNutmegInOneSidedWalk += 1;
             if (auto* gm = GameManagerGM::Instance.get()) gm->HandleBallOnNutmeg(true, false, true);

@@ -17,6 +17,8 @@ class Collider2D;
 /// drives on. Its wheels (Tyre) handle balls that touch them.
 class CarManager : public engine::Component {
 public:
+    CarManager();
+
     /// Nutmeg window for d = vehicle x - ball x, both ends excluded.
     float xMin = 0, xMax = 0;
     /// Plays the engine sound in a loop.

@@ -1,6 +1,5 @@
 #include "field/PlayerManager.h"
 
-#include "ball/FootballHandler.h"
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
@@ -8,13 +7,20 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTweens.h"
+#include "field/FieldBall.h"
 #include "field/MoveObjects.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
+#include "game/RosterLinks.h"
 #include "game/SoundManager.h"
 
 namespace {
 const char* const kWalkCycle = "FrameAnimation";
+}
+
+PlayerManager::PlayerManager() {
+    RosterLinks::walker = [](PlayerManager* p) -> engine::Component* { return p; };
+    RosterLinks::walkerIndex = [](PlayerManager* p) { return p->index; };
 }
 
 void PlayerManager::OnCreate() {
@@ -114,14 +120,13 @@ void PlayerManager::FadeOutCharacter() {
 void PlayerManager::OnTriggerEnter(engine::Collider2D& other) {
     engine::GameObject* ball = other.gameObject();
     if (!ball || !ball->CompareTag("Football")) return;
-    auto* h = ball->GetComponent<Tolvar::Brisko::FootballHandler>();
-    if (!h) {
-        // The tutorial ball goes here once it exists: the same stumble and
-        // deviation as below, without the report and the vibration.
-        return;
-    }
+    auto* h = ball->GetComponent<FieldBall>();
+    // Only the game's ball is a FieldBall so far. The tutorial's ball will be
+    // one too: the same stumble and deviation as below, without the report
+    // and the vibration.
+    if (!h) return;
     // A ball that has nutmegged passes through every walker.
-    if (h->isPassThroughPlayer) return;
+    if (h->IsPassThroughPlayer()) return;
     if (auto* gm = GameManagerGM::Instance.get()) gm->HandleBallOnNutmeg(false, false, false);
     other.SetEnabled(false);
     CancelWalkCycle();

@@ -21,6 +21,8 @@ class SpriteRenderer;
 /// a crossing without a nutmeg as an escape. MoveObjects does the moving.
 class PlayerManager : public engine::Component {
 public:
+    PlayerManager();
+
     /// Place in GameManagerGM::playerManagers; 0..3 slow, 4..7 fast.
     int index = 0;
     /// Depth line: a ball must reach this depth before the nutmeg test applies.

@@ -1,6 +1,5 @@
 #include "field/Tyre.h"
 
-#include "ball/FootballHandler.h"
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/Time.h"
@@ -8,6 +7,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiTweens.h"
+#include "field/FieldBall.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
 #include "game/SoundManager.h"
@@ -34,14 +34,14 @@ void Tyre::PlaySound() {
 void Tyre::OnTriggerEnter(engine::Collider2D& other) {
     engine::GameObject* ball = other.gameObject();
     if (!ball || !ball->CompareTag("Football")) return;
-    auto* h = ball->GetComponent<Tolvar::Brisko::FootballHandler>();
+    auto* h = ball->GetComponent<FieldBall>();
     // Only game balls meet vehicles.
     if (!h) return;
     PlaySound();
     other.SetEnabled(false);
     if (auto* sprite = ball->GetComponent<engine::SpriteRenderer>()) sprite->sortingOrder = 4;
     h->DeviateBall();
-    if (auto* gm = GameManagerGM::Instance.get(); gm && !h->isPassThroughPlayer)
+    if (auto* gm = GameManagerGM::Instance.get(); gm && !h->IsPassThroughPlayer())
         gm->HandleBallOnNutmeg(false, false, true);
     if (GameConstants::Vibration()) engine::Platform::device().Vibrate();
     if (auto* wheel = GetComponent<engine::SpriteRenderer>())

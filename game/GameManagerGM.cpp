@@ -9,28 +9,33 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/audio/AudioSource.h"
-#include "field/CarManager.h"
-#include "field/PlayerManager.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
+#include "game/GameHud.h"
+#include "game/RosterLinks.h"
 #include "game/SoundManager.h"
-#include "screens/GamePlayPanel.h"
-#include "screens/GameUIManager.h"
 
 namespace {
 
 // Links to the walkers, the vehicles and the HUD. Each target is tested for
 // a live instance and the call is skipped otherwise.
 
-engine::GameObject* WalkerObject(PlayerManager* p) { return p && p->IsAlive() ? p->gameObject() : nullptr; }
-int WalkerIndex(PlayerManager* p) { return p && p->IsAlive() ? p->index : -1; }
-engine::GameObject* VehicleObject(CarManager* c) { return c && c->IsAlive() ? c->gameObject() : nullptr; }
-
-GamePlayPanel* Hud() {
-    auto* ui = GameUIManager::Instance.get();
-    return ui ? ui->gamePlayPanel.get() : nullptr;
+engine::Component* Walker(PlayerManager* p) {
+    engine::Component* w = p ? RosterLinks::walker(p) : nullptr;
+    return w && w->IsAlive() ? w : nullptr;
 }
-bool HudExists() { return GameUIManager::Instance.get() != nullptr; }
+engine::GameObject* WalkerObject(PlayerManager* p) {
+    engine::Component* w = Walker(p);
+    return w ? w->gameObject() : nullptr;
+}
+int WalkerIndex(PlayerManager* p) { return Walker(p) ? RosterLinks::walkerIndex(p) : -1; }
+engine::GameObject* VehicleObject(CarManager* c) {
+    engine::Component* v = c ? RosterLinks::vehicle(c) : nullptr;
+    return v && v->IsAlive() ? v->gameObject() : nullptr;
+}
+
+GameHud* Hud() { return GameHud::Current(); }
+bool HudExists() { return GameHudOwner::Live.get() != nullptr; }
 void HudFlashHandBallImage(int hand) { if (auto* h = Hud()) h->FlashHandBallImage(hand); }
 void HudSetBallsText(int bag, int hand) { if (auto* h = Hud()) h->SetBallsText(bag, hand); }
 void HudSetBonusText(const std::string& text) { if (auto* h = Hud()) h->SetBonusText(text); }

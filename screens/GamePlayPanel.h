@@ -7,6 +7,7 @@
 #include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/render/Texture.h"
+#include "game/GameHud.h"
 
 namespace engine {
 class GameObject;
@@ -21,7 +22,7 @@ class UIImage;
 /// hand, the low-hand warning and the bag button. It also picks the game's
 /// street picture, plays the opening fade and restores the score of a
 /// continued game. Reach it through GameUIManager::Instance->gamePlayPanel.
-class GamePlayPanel : public engine::Component {
+class GamePlayPanel : public engine::Component, public GameHud {
 public:
     /// Street pictures; never the same one twice in a row (needs two or more).
     std::vector<engine::SpritePtr> bgs;
@@ -53,19 +54,19 @@ public:
     engine::Ref<engine::SpriteRenderer> background;
 
     /// One point (a nutmeg); score steps pay balls into the bag.
-    void SetScore();
-    void SetBallsText(int stockBall, int handBall);
+    void SetScore() override;
+    void SetBallsText(int stockBall, int handBall) override;
     /// Shows the message; every call hides it again 2 s later. A later call
     /// within those 2 s replaces the text, and the earlier call still hides
     /// it at its own time.
-    void SetBonusText(const std::string& bonusText);
+    void SetBonusText(const std::string& bonusText) override;
     /// "+bonus" rising from the bag; ignored for bonus <= 0 or while moving.
-    void SetStockBonusText(int bonus);
+    void SetStockBonusText(int bonus) override;
     void SetCurrentBonusText(int bonus);
     /// A ball flies from the bag to the hand over `time` seconds.
-    void AnimateBallFromStockBag(float time);
+    void AnimateBallFromStockBag(float time) override;
     /// Starts or ends the low-hand warning for this hand count.
-    void FlashHandBallImage(int handball);
+    void FlashHandBallImage(int handball) override;
     /// The bag button.
     void OnStockBallButtonClicked();
 

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "screens/GamePlayPanel.h"
 
 void GameUIManager::OnCreate() {
     if (Instance.get() && Instance.get() != this) {
@@ -11,7 +12,10 @@ void GameUIManager::OnCreate() {
         return;
     }
     Instance = this;
+    Live = this;
 }
+
+GameHud* GameUIManager::Hud() const { return gamePlayPanel.get(); }
 
 void GameUIManager::Start() {
     if (duplicate_ || pausePanel) return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "game/GameHud.h"
 
 class GamePlayPanel;
 namespace engine {
@@ -9,7 +10,7 @@ class GameObject;
 
 /// Owner of the in-game panels of one "Game" scene: the HUD and the pause
 /// screen. Holding the back key stops time and opens the pause screen.
-class GameUIManager : public engine::Component {
+class GameUIManager : public GameHudOwner {
 public:
     static inline engine::Ref<GameUIManager> Instance;
 
@@ -18,6 +19,9 @@ public:
     /// When the scene leaves it unset, the first frame looks up the object
     /// named "pausePanel"; with none, the back key does nothing.
     engine::Ref<engine::GameObject> pausePanel;
+
+    /// The HUD the game code reports to: gamePlayPanel.
+    GameHud* Hud() const override;
 
     void OnCreate() override;
     void Start() override;
