@@ -76,7 +76,7 @@ void BuildBag(GamePlayPanel* panel, Node root) {
     auto* hintText = hint.Label("useMeText", Pin(kit::Left, {0, 0}, {160, 90}), "Use me",
                                 {.size = 40, .align = engine::TextAnchor::MiddleRight});
     auto* arrow = hint.Picture("useMeArrow", Pin(kit::Right, {0, 0}, {64, 64}),
-                               kit::Sprite(hud::IconImage(hud::Icon::Play, 64, hud::Gold(), kit::Scale()), "useMeArrow"));
+                               kit::Sprite(hud::IconImage(hud::Icon::Play, 64, hud::Gold(), kit::Scale()), "arrow"));
     auto* use = hint.Add<UseMeText>();
     use->rectTransform = RectOf(arrow);
     use->textTransform = RectOf(hintText);

@@ -20,11 +20,12 @@ engine::GameObject* BuildGamePause(engine::Transform* hudCanvas) {
     panel->buttonSoundSource = root.Add<engine::AudioSource>();
     panel->buttonAudioClip = {art::sounds::ButtonClick(), 0.8f};
     panel->introMusic = {art::sounds::MenuMusic(), 0.6f};
-    card.Button("playButton", At(Centre, {0, 110}, {600, 170}), RectButton(ButtonColor::Green, Icon::Play, "Resume"),
+    const Vec2 size = {600, 170};
+    card.Button("playButton", At(Centre, {0, 110}, size), RectButton(ButtonColor::Green, Icon::Play, "Resume"),
                 Call(panel, &PausePanel::OnPlayButtonClicked));
-    card.Button("retryButton", At(Centre, {0, -100}, {600, 170}), RectButton(ButtonColor::Gold, Icon::Replay, "Restart"),
+    card.Button("retryButton", At(Centre, {0, -100}, size), RectButton(ButtonColor::Gold, Icon::Replay, "Restart"),
                 Call(panel, &PausePanel::OnRetryButtonClicked));
-    card.Button("homeButton", At(Centre, {0, -310}, {600, 170}), RectButton(ButtonColor::White, Icon::Home, "Home"),
+    card.Button("homeButton", At(Centre, {0, -310}, size), RectButton(ButtonColor::White, Icon::Home, "Home"),
                 Call(panel, &PausePanel::OnHomeButtonClicked));
 
     root.Hide();

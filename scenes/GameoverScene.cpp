@@ -27,7 +27,8 @@ namespace hud = art::hud;
 
 void BuildCard(GameoverPanel* panel, Node root) {
     Node card = root.Frame("scoreCard", At(Centre, {0, 300}, {880, 540}), kit::CardFrame(0.82f, 56));
-    panel->ScoreText = card.Label("ScoreText", At(Centre, {0, 140}, {840, 180}), "Score:0", {.size = 140, .color = hud::Gold()});
+    panel->ScoreText =
+        card.Label("ScoreText", At(Centre, {0, 140}, {840, 180}), "Score:0", {.size = 140, .color = hud::Gold()});
     card.Frame("cardRule", At(Centre, {0, 30}, {640, 6}), {Color{1, 1, 1, 0.25f}});
 
     // The bag: its picture flies in and grows to 2.1 times its size.

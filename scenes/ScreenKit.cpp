@@ -32,13 +32,13 @@ MessagePanel* MessagePopup(Node canvas) {
     panel->buttonSoundSource = popup.Add<engine::AudioSource>();
     panel->buttonAudioClip = {art::sounds::ButtonClick(), 0.8f};
     engine::Ref<MessagePanel> keep = panel;
-    box.Button("closeButton", At(TopRight, {-20, -20}, {150, 150}), RoundButton(hud::ButtonColor::Red, hud::Icon::Close),
-               [keep] {
-                   if (auto* p = keep.get()) {
-                       p->PlayButtonSound();
-                       p->gameObject()->SetActive(false);
-                   }
-               });
+    const Art close = RoundButton(hud::ButtonColor::Red, hud::Icon::Close);
+    box.Button("closeButton", At(TopRight, {-20, -20}, {150, 150}), close, [keep] {
+        if (auto* p = keep.get()) {
+            p->PlayButtonSound();
+            p->gameObject()->SetActive(false);
+        }
+    });
     popup.Hide();
     return panel;
 }
