@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "engine/render/Texture.h"
+#include "field/LegGaps.h"
 #include "game/AudioStorage.h"
 
 class MoveObjects;
@@ -29,12 +30,8 @@ public:
     float zHeight = 0;
     /// Nutmeg window for d = nutmeg marker x - ball x, both ends included.
     float xMin = 0, xMax = 0;
-    /// The leg gap of one walk frame: the nutmeg marker's local x and the
-    /// window around it; empty (xMin > xMax) where the legs are closed.
-    struct FrameWindow {
-        float markerX = 0;
-        float xMin = 1, xMax = -1;
-    };
+    /// The leg gap of one walk frame (see field/LegGaps.h).
+    using FrameWindow = field::FrameWindow;
     /// Optional, one per walk frame: when set, the marker and the window
     /// follow the frame on show together with its outline, so that the ball
     /// is judged against the legs the player sees. The ball's test in a frame

@@ -21,6 +21,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "field/CarManager.h"
+#include "field/LegGaps.h"
 #include "field/MoveObjects.h"
 #include "field/PlayerManager.h"
 #include "field/Tyre.h"
@@ -56,40 +57,19 @@ constexpr float kScalePerLane = 0.03f;
 // about 0.6 units wide, so they are fully out of sight there).
 constexpr float kWalkerOffset = 0.8f;
 constexpr float kFootstepVolume = 0.35f;
-// Kept clear of the drawn legs beyond the ball's own radius (anti-aliased edge).
-constexpr float kLegClearance = 0.005f;
 // Frame time of the flight the windows are made for.
 constexpr float kFrameTime = 1.0f / 60.0f;
 
-struct WalkerWindows {
-    float zOffset = 0;
-    std::vector<PlayerManager::FrameWindow> frames;  // world d windows, local marker x
-};
-
 // The nutmeg windows of walker `index`, frame by frame: the leg gap of each
 // frame at the depth line, for the ball that reaches its lane.
-const WalkerWindows& WindowsFor(int index, const art::WalkerArt& look) {
-    static std::map<int, WalkerWindows> cache;
+const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look) {
+    static std::map<int, std::vector<FrameWindow>> cache;
     auto it = cache.find(index);
     if (it != cache.end()) return it->second;
     const float scale = WalkerScale(index);
     const float laneY = kWalkerLanes[WalkerLane(index)];
-    const float r = BallRadiusAt(laneY + look.depthLine * scale) / scale + kLegClearance;
-    WalkerWindows w;
-    w.zOffset = look.depthLine;
-    float lastMarker = 0;  // a closed frame keeps the marker where the last gap was (0 before any)
-    for (const art::FrameWindow& g : art::ComputeFrameWindows(look.outlines, r, look.depthLine)) {
-        PlayerManager::FrameWindow f;
-        if (g.halfWidth >= 0) {
-            f.markerX = lastMarker = g.centreX;
-            f.xMin = -g.halfWidth * scale;
-            f.xMax = g.halfWidth * scale;
-        } else {
-            f.markerX = lastMarker;
-        }
-        w.frames.push_back(f);
-    }
-    return cache.emplace(index, w).first->second;
+    const float r = BallRadiusAt(laneY + kDepthLine * scale) / scale;
+    return cache.emplace(index, LegGaps(look.outlines, r, scale)).first->second;
 }
 
 // Art is the same for every build at one size: keep it for the process.
@@ -202,11 +182,11 @@ GameObject* BuildWalker(int index, float ppu) {
     auto* walker = obj->AddComponent<PlayerManager>();
     walker->index = index;
     // The ball's depth equals its height, so the depth line is a height.
-    const WalkerWindows& windows = WindowsFor(index, look);
-    walker->zHeight = laneY + windows.zOffset * scale;
-    walker->frameWindows = windows.frames;
-    walker->xMin = windows.frames.front().xMin;
-    walker->xMax = windows.frames.front().xMax;
+    const std::vector<FrameWindow>& windows = WindowsFor(index, look);
+    walker->zHeight = laneY + kDepthLine * scale;
+    walker->frameWindows = windows;
+    walker->xMin = windows.front().xMin;
+    walker->xMax = windows.front().xMax;
     walker->FPS = 20;
     for (std::size_t i = 0; i < look.walkFrames.size(); ++i)
         walker->animationSprites.push_back(
@@ -222,7 +202,7 @@ GameObject* BuildWalker(int index, float ppu) {
     // Child 2 is the nutmeg marker the ball measures from.
     Marker("head", obj, {0, look.height});
     Marker("feet", obj, {0, 0});
-    Marker("nutmegMarker", obj, {windows.frames.front().markerX, 0});
+    Marker("nutmegMarker", obj, {windows.front().markerX, 0});
     return obj;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Geometry.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
@@ -79,28 +80,12 @@ float BoxDistance(const Box& b, Vec2 c) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-bool InsidePolygon(const std::vector<Vec2>& poly, Vec2 p) {
-    bool in = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Vec2 a = poly[i], b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-    }
-    return in;
-}
-
 /// Signed distance from c to the outline: negative inside.
 float PolygonDistance(const std::vector<Vec2>& poly, Vec2 c) {
     float best = std::numeric_limits<float>::max();
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const Vec2 a = poly[j], b = poly[i];
-        const Vec2 ab{b.x - a.x, b.y - a.y};
-        const float len2 = ab.x * ab.x + ab.y * ab.y;
-        float t = len2 > 0 ? ((c.x - a.x) * ab.x + (c.y - a.y) * ab.y) / len2 : 0;
-        t = std::clamp(t, 0.0f, 1.0f);
-        const float dx = c.x - (a.x + ab.x * t), dy = c.y - (a.y + ab.y * t);
-        best = std::min(best, std::sqrt(dx * dx + dy * dy));
-    }
-    return InsidePolygon(poly, c) ? -best : best;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        best = std::min(best, engine::SegmentDistance(c, poly[j], poly[i]));
+    return engine::PointInPolygon(poly, c) ? -best : best;
 }
 
 /// One outline of a walker, in world units at its current pose.

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "art/Canvas.h"
 #include "art/Walkers.h"
 
 using art::WalkerArt;
@@ -59,7 +56,6 @@ TEST_P(WalkerTest, FramesAndImagesAreConsistent) {
     EXPECT_GE(w.walkFrames.size(), 8u);
     EXPECT_GE(w.stumbleFrames.size(), 4u);
     ASSERT_EQ(w.outlines.size(), w.walkFrames.size());
-    ASSERT_EQ(w.frameWindows.size(), w.walkFrames.size());
     EXPECT_FALSE(w.description.empty());
     EXPECT_FLOAT_EQ(w.pixelsPerUnit, kPpu);
     const engine::Image& f0 = w.walkFrames[0];
@@ -138,86 +134,20 @@ TEST_P(WalkerTest, OutlineAgreesWithDrawnPixels) {
     }
 }
 
-// The legs stand open for most of the cycle and close as they pass; an open
-// frame's gap is drawn empty at its centre.
-TEST_P(WalkerTest, LegsOpenForMostOfTheCycleAndCloseAsTheyPass) {
-    const WalkerArt& w = Walker(GetParam());
-    int open = 0;
-    for (std::size_t f = 0; f < w.outlines.size(); ++f) {
-        const art::FrameWindow& g = w.frameWindows[f];
-        if (g.halfWidth < 0) continue;
-        ++open;
-        for (float y : {0.0f, w.depthLine, w.depthLine + w.designBallRadius})
-            EXPECT_FALSE(art::FrameOpaqueAt(w, int(f), {g.centreX, y})) << "frame " << f << ": gap drawn empty";
-    }
-    EXPECT_GE(open * 2, int(w.outlines.size())) << "legs are open for at least half of the cycle";
-    EXPECT_LT(open, int(w.outlines.size())) << "the legs pass each other somewhere in the cycle";
-}
-
-// A ball of the design size that reaches the depth line inside a frame's gap
-// has touched nothing on the way, by the outline and by the drawn pixels;
-// just past either end of the gap it meets a leg.
-TEST_P(WalkerTest, BallInTheGapClearsTheLegsAndAtItsEndsMeetsThem) {
-    const WalkerArt& w = Walker(GetParam());
-    const float r = w.designBallRadius;
-    EXPECT_GT(w.depthLine, 0.0f);
-    for (std::size_t f = 0; f < w.outlines.size(); ++f) {
-        const art::FrameWindow& g = w.frameWindows[f];
-        if (g.halfWidth < 0) continue;
-        for (float d = -g.halfWidth; d <= g.halfWidth + 1e-6f; d += std::max(g.halfWidth / 4, 1e-3f)) {
-            const float bx = g.centreX + d;
-            SCOPED_TRACE("frame " + std::to_string(f) + " d " + std::to_string(d));
-            EXPECT_TRUE(art::BallClearsOutline(w.outlines[f], bx, w.depthLine, r));
-            int hits = 0;
-            for (float y = w.depthLine - 0.6f; y <= w.depthLine; y += 0.5f / kPpu)
-                for (float a = 0; a < 6.2832f; a += 0.2f)
-                    hits += art::FrameOpaqueAt(w, int(f), {bx + std::cos(a) * r, y + std::sin(a) * r});
-            EXPECT_EQ(hits, 0);
-        }
-        // The gap keeps a hair's clearance beyond the ball; just past its
-        // end that ball meets a leg (perhaps only a toe), or is right under
-        // a foot just off the ground.
-        auto bounded = [&](float x) {
-            for (float y = w.depthLine + r; y <= w.depthLine + r + art::kLiftedFootSlack + 0.005f; y += 0.5f / kPpu)
-                if (art::FrameOpaqueAt(w, int(f), {x, y})) return true;
-            return !art::BallClearsOutline(w.outlines[f], x, w.depthLine, r + 0.005f);
-        };
-        for (float side : {-1.0f, 1.0f}) {
-            bool found = false;
-            for (float e = 0.0025f; e <= 0.02f && !found; e += 0.0025f) found = bounded(g.centreX + side * (g.halfWidth + e));
-            EXPECT_TRUE(found) << "frame " << f << " side " << side;
-        }
-    }
-}
-
 TEST_P(WalkerTest, OutlineDoesNotDependOnScreenResolution) {
     WalkerArt big = art::MakeWalker(GetParam(), 200.0f);
     const WalkerArt& w = Walker(GetParam());
     ASSERT_EQ(big.outlines.size(), w.outlines.size());
     for (std::size_t f = 0; f < w.outlines.size(); ++f) EXPECT_EQ(big.outlines[f], w.outlines[f]);
-    for (std::size_t f = 0; f < w.frameWindows.size(); ++f) {
-        EXPECT_EQ(big.frameWindows[f].centreX, w.frameWindows[f].centreX);
-        EXPECT_EQ(big.frameWindows[f].halfWidth, w.frameWindows[f].halfWidth);
-    }
     EXPECT_NEAR(big.walkFrames[0].height / 200.0f, w.walkFrames[0].height / kPpu, 0.02f);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, WalkerTest, ::testing::Range(0, 8));
 
-TEST(Walkers, EightDistinctPeopleSlowThenFast) {
+TEST(Walkers, EightDistinctPeople) {
     ASSERT_EQ(art::WalkerCount(), 8);
     for (int i = 0; i < 8; ++i)
         for (int j = i + 1; j < 8; ++j) EXPECT_NE(Walker(i).description, Walker(j).description);
-    // Runners take the longer stride: their widest gap beats every walker's.
-    auto widest = [](const WalkerArt& w) {
-        float best = 0;
-        for (const art::FrameWindow& g : w.frameWindows) best = std::fmax(best, g.halfWidth);
-        return best / w.height;
-    };
-    float slowMax = 0, fastMin = 1e9f;
-    for (int i = 0; i < 4; ++i) slowMax = std::fmax(slowMax, widest(Walker(i)));
-    for (int i = 4; i < 8; ++i) fastMin = std::fmin(fastMin, widest(Walker(i)));
-    EXPECT_GT(fastMin, slowMax);
 }
 
 TEST(Walkers, FrameOpaqueAtReadsTheRightPlace) {
@@ -227,18 +157,6 @@ TEST(Walkers, FrameOpaqueAtReadsTheRightPlace) {
     EXPECT_FALSE(art::FrameOpaqueAt(w, 0, {5.0f, 0.5f})) << "outside the picture";
     EXPECT_FALSE(art::FrameOpaqueAt(w, -1, {0.0f, 0.7f}));
     EXPECT_FALSE(art::FrameOpaqueAt(w, 99, {0.0f, 0.7f}));
-}
-
-// Contact sheets for looking at the art: written only when asked, e.g.
-// TUNNEL_WALKER_SHEETS=docs/screenshots/walkers.
-TEST(Walkers, ContactSheets) {
-    const char* dir = std::getenv("TUNNEL_WALKER_SHEETS");
-    if (!dir) GTEST_SKIP() << "set TUNNEL_WALKER_SHEETS to a folder to write the sheets";
-    std::filesystem::create_directories(dir);
-    for (int i = 0; i < art::WalkerCount(); ++i) {
-        engine::Image sheet = art::WalkerContactSheet(Walker(i));
-        EXPECT_TRUE(art::SavePng(sheet, std::string(dir) + "/walker" + std::to_string(i) + ".png"));
-    }
 }
 
 }  // namespace
