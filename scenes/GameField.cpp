@@ -73,20 +73,21 @@ const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look
 }
 
 // Art is the same for every build at one size: keep it for the process.
-const art::WalkerArt& WalkerArtFor(int index, float ppu) {
-    static std::map<std::pair<int, float>, art::WalkerArt> cache;
-    auto key = std::make_pair(index, ppu);
+template <class Art, Art (*make)(int, float)>
+const Art& KeptArt(int which, float ppu) {
+    static std::map<std::pair<int, float>, Art> cache;
+    const auto key = std::make_pair(which, ppu);
     auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, art::MakeWalker(index, ppu)).first;
+    if (it == cache.end()) it = cache.emplace(key, make(which, ppu)).first;
     return it->second;
 }
 
+const art::WalkerArt& WalkerArtFor(int index, float ppu) {
+    return KeptArt<art::WalkerArt, art::MakeWalker>(index, ppu);
+}
+
 const art::VehicleArt& VehicleArtFor(int kind, float ppu) {
-    static std::map<std::pair<int, float>, art::VehicleArt> cache;
-    auto key = std::make_pair(kind, ppu);
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, art::MakeVehicle(kind, ppu)).first;
-    return it->second;
+    return KeptArt<art::VehicleArt, art::MakeVehicle>(kind, ppu);
 }
 
 engine::SpritePtr MakeSprite(const engine::Image& image, const std::string& name, float ppu, Vec2 pivot) {
