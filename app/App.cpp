@@ -6,30 +6,14 @@
 #include <chrono>
 #include <iostream>
 
-#include "app/EngineTestScene.h"
+#include "app/Boot.h"
 #include "app/Options.h"
-#include "app/PlatformServices.h"
 #include "app/Script.h"
-#include "engine/DateTime.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
-#include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/Values.h"
-#include "engine/audio/Audio.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
-#include "game/GameConstants.h"
-#include "online/AdsManager.h"
-#include "scenes/Scenes.h"
-#include "scenes/StatePublishers.h"
-#include "services/AdsHouseService.h"
-#include "services/Settings.h"
 
 namespace {
 
@@ -66,77 +50,26 @@ class Game {
 public:
     explicit Game(const Options& o) : options(o), clock(o) {}
 
-    /// Everything up to the first scene; false (logged) when something is missing.
+    /// Everything up to the first scene; false when something is missing.
     bool Start(std::string& error) {
-        engine::DesktopDeviceDef device;
-        device.dataDir = options.dataDir;
-        device.deviceId = options.deviceId;
-        device.network = options.network;
-        // A headless run has no desktop to open links on.
-        if (options.headless) device.urlOpener.clear();
-        engine::Platform::SetDevice(engine::MakeDesktopDevice(device));
-        engine::Prefs::Open(engine::Platform::PersistentDataPath());
-        GameConstants::RestoreSwitches();
-        PublishRunState();
-
-        if (std::string e = Settings::LoadForRun(engine::Platform::PersistentDataPath(), options.settingsFile);
-            !e.empty()) {
-            error = e;
-            return false;
-        }
-
-        if (options.seed) engine::RandomSource::SetSeed(*options.seed);
-        if (options.now) engine::WallClock::Set(*options.now);
-
-        engine::Audio::Init(!options.headless);
-        engine::Engine::SetLateHook([](float realDt) { engine::Audio::Update(realDt); });
-
-        engine::RendererDef render;
-        render.headless = options.headless;
-        render.windowWidth = options.windowWidth;
-        render.windowHeight = options.windowHeight;
-        if (!engine::Renderer::Init(render)) {
-            error = "cannot start the renderer";
-            return false;
-        }
-        engine::UI::Install();
-        engine::Physics2D::Install();
-        PlatformServices::Install(options.headless);
-
-        RegisterScenes();
-        // After the game's scenes, so it is the first scene only while there are none.
-        if (!engine::SceneManager::IsRegistered("EngineTest")) RegisterEngineTestScene();
-        const auto names = engine::SceneManager::RegisteredNames();
-        std::string first = options.scene;
-        if (first.empty()) {
-            if (names.empty()) {
-                error = "no scene is registered";
-                return false;
-            }
-            first = names.front();
-        } else if (!engine::SceneManager::IsRegistered(first)) {
-            std::string known;
-            for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
-            error = "unknown scene '" + first + "' (scenes: " + known + ")";
-            return false;
-        }
-        StartAdverts();
-        engine::SceneManager::LoadSceneNow(first);
-        return true;
-    }
-
-    /// The advertising controller lives for the whole run, so the app makes
-    /// it (the splash that would bring it is not there); --ads none leaves it
-    /// out, as in a scene started without it.
-    void StartAdverts() {
-        if (options.ads == Options::Ads::None) return;
-        AdsHouseServiceDef def;
-        def.loadLatency = float(Settings::GetNumber("adsLoadLatency", def.loadLatency));
-        def.fillRate = options.ads == Options::Ads::Fail ? 0.0f : float(Settings::GetNumber("adsFillRate", def.fillRate));
-        def.interstitialCloseDelay = float(Settings::GetNumber("adsInterstitialCloseDelay", def.interstitialCloseDelay));
-        def.rewardedVideoDuration = float(Settings::GetNumber("adsRewardedVideoDuration", def.rewardedVideoDuration));
-        AdsService::Install(std::make_shared<AdsHouseService>(def));
-        PublishAdsState(*AdsManager::Create());
+        BootDef def;
+        def.headless = options.headless;
+        def.windowWidth = options.windowWidth;
+        def.windowHeight = options.windowHeight;
+        def.drawHeadlessFrames = true;
+        def.device = BootDef::Device::Desktop;
+        def.deviceId = options.deviceId;
+        def.network = options.network;
+        def.dataDir = options.dataDir;
+        def.seed = options.seed;
+        def.now = options.now;
+        def.loadSettings = true;
+        def.settingsFile = options.settingsFile;
+        def.adverts = options.ads == Options::Ads::None   ? BootDef::Adverts::None
+                      : options.ads == Options::Ads::Fail ? BootDef::Adverts::HouseNoFill
+                                                          : BootDef::Adverts::House;
+        def.firstScene = options.scene;
+        return Boot::Start(def, &error);
     }
 
     /// One frame of the loop.
@@ -183,15 +116,9 @@ public:
         return RunScript(script, host);
     }
 
-    /// Scenes go first, so that their OnDisable steps save while every module still runs.
     void Stop() {
-        engine::SceneManager::UnloadAll();
-        AdsService::Install(nullptr);  // joins the advert worker
-        engine::Engine::Reset(true);
-        PlatformServices::Remove();
-        engine::Renderer::Shutdown();
-        engine::Audio::Shutdown();
-        engine::Prefs::Close();
+        Boot::Stop();
+        Boot::Shutdown();
     }
 
 private:

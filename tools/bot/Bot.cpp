@@ -1,15 +1,11 @@
 #include "tools/bot/Bot.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <memory>
 
+#include "app/Boot.h"
 #include "ball/BallFlight.h"
 #include "ball/FootballHandler.h"
 #include "ball/FootballSpawner.h"
@@ -19,16 +15,10 @@
 #include "engine/GameObject.h"
 #include "engine/Geometry.h"
 #include "engine/Input.h"
-#include "engine/Platform.h"
-#include "engine/Prefs.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "engine/Values.h"
-#include "engine/audio/Audio.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
 #include "field/CarManager.h"
 #include "field/MoveObjects.h"
@@ -37,11 +27,9 @@
 #include "game/GameConstants.h"
 #include "game/GameData.h"
 #include "game/GameManagerGM.h"
-#include "scenes/Scenes.h"
 
 namespace bot {
 
-namespace fs = std::filesystem;
 using engine::Vec2;
 using engine::Vec3;
 using Tolvar::Brisko::BallFlight;
@@ -192,60 +180,25 @@ std::optional<Box> VehicleBounds(CarManager* car) {
 // --- HeadlessGame ---
 
 HeadlessGame::HeadlessGame(const HeadlessGameDef& def) {
-    engine::RendererDef render;
-    render.headless = true;
-    render.drawHeadlessFrames = false;
-    render.windowWidth = def.windowWidth;
-    render.windowHeight = def.windowHeight;
-    engine::Engine::Reset(true);
-    if (!engine::Renderer::Init(render)) return;
-    engine::Audio::Init(false);
-    engine::UI::Install();
-    engine::Physics2D::Install();
-    engine::RandomSource::SetSeed(def.seed);
-
-    static std::atomic<int> serial{0};
-    dir_ = (fs::temp_directory_path() / ("tunnel-bot-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
-               .string();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    auto device = std::make_unique<engine::RecordingDevice>();
-    device->dataPath = dir_;
-    engine::Platform::SetDevice(std::move(device));
-    FileManager::ResetPrivateKey();
-    engine::Prefs::Close();
-    engine::Prefs::Open(dir_);
-
-    GameConstants::ResetAll();
-    GameConstants::SetGocrazy(def.gocrazy);
-    GameConstants::SetNoVehicles(def.noVehicles);
-    GameConstants::SetOneWay(def.oneWay);
-
-    GameData bag;
-    bag.TotalBallInStock = def.bagBalls;
-    FileManager::Save(bag, GameManagerGM::GameDataPath());
-
-    // As the app publishes it, so dumps read the same as the real binary's.
-    engine::Values::Publish("GameConstants", [] { return GameConstants::ToJson(); });
-
-    RegisterScenes();
-    if (!engine::SceneManager::IsRegistered("Game")) return;
-    engine::SceneManager::LoadSceneNow("Game");
-    started_ = true;
+    BootDef boot;
+    boot.windowWidth = def.windowWidth;
+    boot.windowHeight = def.windowHeight;
+    boot.temporaryName = "tunnel-bot";
+    boot.seed = def.seed;
+    boot.firstScene = "Game";
+    boot.beforeFirstScene = [&def] {
+        GameConstants::SetGocrazy(def.gocrazy);
+        GameConstants::SetNoVehicles(def.noVehicles);
+        GameConstants::SetOneWay(def.oneWay);
+        GameData bag;
+        bag.TotalBallInStock = def.bagBalls;
+        FileManager::Save(bag, GameManagerGM::GameDataPath());
+    };
+    started_ = Boot::Start(boot);
+    dir_ = Boot::DataDir();
 }
 
-HeadlessGame::~HeadlessGame() {
-    engine::SceneManager::UnloadAll();
-    engine::Engine::Reset(true);
-    // The switches are process-wide: later games must not inherit this one's.
-    GameConstants::SetGocrazy(false);
-    GameConstants::SetNoVehicles(false);
-    GameConstants::SetOneWay(false);
-    GameConstants::GameScore = 0;
-    engine::Prefs::Close();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-}
+HeadlessGame::~HeadlessGame() { Boot::Stop(); }
 
 void HeadlessGame::Frame() { engine::Engine::Frame(kFrameTime); }
 

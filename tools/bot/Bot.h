@@ -19,8 +19,8 @@
 
 namespace bot {
 
-/// Starts a headless engine with the game's scenes, a recording device on a
-/// temporary data folder, a saved bag and the game flags, and loads "Game".
+/// Starts a run through the common boot (headless, a recording device on a
+/// temporary data folder) with a saved bag and the game flags, and loads "Game".
 struct HeadlessGameDef {
     std::uint64_t seed = 1;
     /// Saved in the bag record before the scene loads.

@@ -18,8 +18,6 @@
 
 namespace gamecore_test {
 
-using game_test::ResetGameConstants;
-
 class GameCoreTest : public game_test::GameTestEnvironment {
 protected:
     GameCoreTest() : GameTestEnvironment("ts-gamecore") {}

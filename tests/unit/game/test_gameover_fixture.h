@@ -29,32 +29,21 @@ void RegisterTempFrontEnd();
 
 namespace gameover_test {
 
-using game_test::ResetGameConstants;
-
 class GameoverTest : public game_test::GameTestEnvironment {
 protected:
     GameoverTest() : GameTestEnvironment("ts-gameover") {}
 
     void SetUp() override {
-        StartEngine();
+        StartRun();
         if (HasFatalFailure()) return;
-        engine::UI::Install();
         engine::Log::SetQuiet(true);
         engine::Log::Clear();
-        OpenDataFolder();
-        Settings::Clear();
         ads = std::make_shared<AdsScriptedService>();
         AdsService::Install(ads);
         RegisterGameoverScene();
         RegisterTempFrontEnd();
         // A stand-in for the game: the tests only look at which scene comes next.
         engine::SceneManager::Register("Game", [] { engine::GameObject::Create("GameStub"); });
-    }
-    void TearDown() override {
-        engine::Engine::Reset(true);
-        AdsService::Install(nullptr);
-        Settings::Clear();
-        CloseDataFolder();
     }
 
     /// The run's advert controller with both adverts loaded (or not).

@@ -19,17 +19,13 @@
 
 namespace hud_test {
 
-using game_test::ResetGameConstants;
-
 class HudTest : public game_test::GameTestEnvironment {
 protected:
     HudTest() : GameTestEnvironment("ts-hud") {}
 
     void SetUp() override {
-        StartEngine();
+        StartRun();
         if (HasFatalFailure()) return;
-        engine::UI::Install();
-        OpenDataFolder();
         SoundManager::SetSound(true);
         engine::Audio::ClearHistory();
         engine::SceneManager::Register("Gameover", [] {});

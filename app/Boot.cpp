@@ -1,0 +1,183 @@
+#include "app/Boot.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+
+#include "app/EngineTestScene.h"
+#include "app/PlatformServices.h"
+#include "engine/Engine.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UI.h"
+#include "game/FileManager.h"
+#include "game/GameConstants.h"
+#include "online/AdsManager.h"
+#include "scenes/Scenes.h"
+#include "scenes/StatePublishers.h"
+#include "services/AdsHouseService.h"
+#include "services/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    std::string dataDir;
+    std::string temporaryDir;  // removed by Stop; empty when the folder was given
+    engine::RecordingDevice* recorder = nullptr;
+    bool platformServices = false;  // the desktop's notifications and share sheet
+};
+Run gRun;
+
+bool Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+/// A new empty folder under the system's temporary folder.
+std::string MakeTemporaryDir(const std::string& name) {
+    static std::atomic<int> serial{0};
+    const fs::path dir =
+        fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
+void InstallDevice(const BootDef& def) {
+    if (def.device == BootDef::Device::Desktop) {
+        engine::DesktopDeviceDef desktop;
+        desktop.dataDir = def.dataDir;
+        desktop.deviceId = def.deviceId;
+        desktop.network = def.network;
+        // A headless run has no desktop to open links on.
+        if (def.headless) desktop.urlOpener.clear();
+        engine::Platform::SetDevice(engine::MakeDesktopDevice(desktop));
+        return;
+    }
+    auto recorder = std::make_unique<engine::RecordingDevice>();
+    if (def.dataDir.empty()) gRun.temporaryDir = MakeTemporaryDir(def.temporaryName);
+    recorder->dataPath = def.dataDir.empty() ? gRun.temporaryDir : def.dataDir;
+    if (!def.deviceId.empty()) recorder->deviceId = def.deviceId;
+    gRun.recorder = recorder.get();
+    engine::Platform::SetDevice(std::move(recorder));
+}
+
+/// The advertising controller lives for the whole run, so the boot makes it
+/// (the splash that would bring it is not there).
+void StartAdverts(BootDef::Adverts adverts) {
+    if (adverts == BootDef::Adverts::None) return;
+    AdsHouseServiceDef def;
+    def.loadLatency = float(Settings::GetNumber("adsLoadLatency", def.loadLatency));
+    def.fillRate =
+        adverts == BootDef::Adverts::HouseNoFill ? 0.0f : float(Settings::GetNumber("adsFillRate", def.fillRate));
+    def.interstitialCloseDelay = float(Settings::GetNumber("adsInterstitialCloseDelay", def.interstitialCloseDelay));
+    def.rewardedVideoDuration = float(Settings::GetNumber("adsRewardedVideoDuration", def.rewardedVideoDuration));
+    AdsService::Install(std::make_shared<AdsHouseService>(def));
+    PublishAdsState(*AdsManager::Create());
+}
+
+/// The scene to load first, or an error naming the scenes there are.
+bool PickFirstScene(const std::string& wanted, std::string& first, std::string* error) {
+    const auto names = engine::SceneManager::RegisteredNames();
+    if (wanted.empty()) {
+        if (names.empty()) return Fail(error, "no scene is registered");
+        first = names.front();
+        return true;
+    }
+    if (!engine::SceneManager::IsRegistered(wanted)) {
+        std::string known;
+        for (const auto& n : names) known += (known.empty() ? "" : ", ") + n;
+        return Fail(error, "unknown scene '" + wanted + "' (scenes: " + known + ")");
+    }
+    first = wanted;
+    return true;
+}
+
+}  // namespace
+
+namespace Boot {
+
+bool Start(const BootDef& def, std::string* error) {
+    gRun = Run{};
+    engine::Engine::Reset(true);
+
+    InstallDevice(def);
+    gRun.dataDir = engine::Platform::PersistentDataPath();
+    FileManager::ResetPrivateKey();
+    engine::Prefs::Close();
+    engine::Prefs::Open(gRun.dataDir);
+    GameConstants::ResetAll();
+    PublishRunState();
+
+    Settings::Clear();
+    if (def.loadSettings)
+        if (std::string e = Settings::LoadForRun(gRun.dataDir, def.settingsFile); !e.empty()) return Fail(error, e);
+
+    if (def.seed) engine::RandomSource::SetSeed(*def.seed);
+    if (def.now) engine::WallClock::Set(*def.now);
+
+    engine::Audio::Init(!def.headless);
+    engine::Engine::SetLateHook([](float realDt) { engine::Audio::Update(realDt); });
+
+    engine::RendererDef render;
+    render.headless = def.headless;
+    render.windowWidth = def.windowWidth;
+    render.windowHeight = def.windowHeight;
+    render.drawHeadlessFrames = def.drawHeadlessFrames;
+    if (!engine::Renderer::Init(render)) return Fail(error, "cannot start the renderer");
+    engine::UI::Install();
+    engine::Physics2D::Install();
+    if (def.device == BootDef::Device::Desktop) {
+        PlatformServices::Install(def.headless);
+        gRun.platformServices = true;
+    }
+
+    if (!def.scenes) {
+        StartAdverts(def.adverts);
+        return true;
+    }
+    RegisterScenes();
+    // After the game's scenes, so it is the first scene only while there are none.
+    if (!engine::SceneManager::IsRegistered("EngineTest")) RegisterEngineTestScene();
+    std::string first;
+    if (!PickFirstScene(def.firstScene, first, error)) return false;
+    StartAdverts(def.adverts);
+    if (def.beforeFirstScene) def.beforeFirstScene();
+    engine::SceneManager::LoadSceneNow(first);
+    return true;
+}
+
+void Stop() {
+    engine::SceneManager::UnloadAll();
+    AdsService::Install(nullptr);  // joins the advert worker
+    engine::Engine::Reset(true);
+    if (gRun.platformServices) PlatformServices::Remove();
+    engine::Prefs::Close();
+    // With the store closed, the switches read as their defaults.
+    GameConstants::ResetAll();
+    Settings::Clear();
+    if (!gRun.temporaryDir.empty()) {
+        std::error_code ec;
+        fs::remove_all(gRun.temporaryDir, ec);
+    }
+    gRun = Run{};
+}
+
+void Shutdown() {
+    engine::Renderer::Shutdown();
+    engine::Audio::Shutdown();
+}
+
+const std::string& DataDir() { return gRun.dataDir; }
+engine::RecordingDevice* Recorder() { return gRun.recorder; }
+
+}  // namespace Boot
