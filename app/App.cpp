@@ -28,7 +28,10 @@ constexpr Uint32 kMinimisedSleepMs = 50;
 class FrameClock {
 public:
     explicit FrameClock(const Options& o)
-        : fixed(o.headless || o.fixedDt.has_value()), fixedDt(o.FrameTime()), last(Clock::now()) {}
+        : fixed(o.headless || o.fixedDt.has_value()), fixedDt(o.FrameTime()), last(Clock::now()) {
+        // Real time shows a background load as fast as it really goes.
+        engine::SceneManager::loadsByFrames = fixed;
+    }
 
     float Next() {
         const auto now = Clock::now();

@@ -469,6 +469,28 @@ engine::AudioClipPtr MenuMusic() {
     return clip;
 }
 
+engine::AudioClipPtr MenuStroll() {
+    static const engine::AudioClipPtr clip = [] {
+        // An easy-going walk in F: wide intervals, long notes, a rest a bar.
+        Song s;
+        s.bpm = 100;
+        s.melodyDuty = 0.5f;
+        s.chords = {{"F3", "A3", "C4"}, {"D3", "F3", "A3"}, {"A#2", "D3", "F3"}, {"C3", "E3", "G3"},
+                    {"F3", "A3", "C4"}, {"A2", "C#3", "E3"}, {"D3", "F3", "A3"}, {"C3", "E3", "G3"}};
+        const float q = 0.25f, e = 0.125f, h = 0.5f, d = 0.375f;
+        s.melody = {{"C5", d}, {"A4", e}, {"F4", q}, {"R", q},
+                    {"D5", d}, {"C5", e}, {"A4", h},
+                    {"A#4", q}, {"D5", q}, {"F5", q}, {"D5", q},
+                    {"E5", d}, {"D5", e}, {"C5", h},
+                    {"C5", d}, {"A4", e}, {"F4", q}, {"A4", q},
+                    {"C#5", d}, {"E5", e}, {"A5", h},
+                    {"F5", q}, {"E5", e}, {"D5", e}, {"A4", q}, {"D5", q},
+                    {"C5", q}, {"G4", q}, {"E5", h}};
+        return Loop(RenderSong(s), "MenuStroll", kMusicPeak * 0.9f);
+    }();
+    return clip;
+}
+
 engine::AudioClipPtr GameMusic() {
     static const engine::AudioClipPtr clip = [] {
         Song s;
@@ -528,6 +550,33 @@ engine::AudioClipPtr TitleTada() {
     return clip;
 }
 
+engine::AudioClipPtr TitleFanfare() {
+    static const engine::AudioClipPtr clip = [] {
+        Buffer b;
+        // Three rising calls, then a held major chord that swells and rings
+        // out under a bell: long enough for the crown to land within it.
+        Tone horn = Make(Wave::Square, 0, 0, 0, 0.2f, {0.01f, 0.1f, 0.7f, 0.12f});
+        horn.duty = 0.4f;
+        horn.vibratoHz = 5;
+        horn.vibratoDepth = 0.005f;
+        AddMelody(b, {{"G4", 0.125f}, {"C5", 0.125f}, {"E5", 0.125f}, {"G5", 0.25f}, {"E5", 0.125f}, {"G5", 0.5f}},
+                  120, 0.0f, horn, 0.8f);
+        for (const char* n : {"C4", "G4", "C5", "E5", "G5"}) {
+            Tone t = Make(Wave::Triangle, NoteFrequency(n), 1.5f, 1.4f, 0.16f, {0.25f, 0.4f, 0.8f, 0.6f});
+            t.vibratoHz = 4.5f;
+            t.vibratoDepth = 0.004f;
+            AddTone(b, t);
+        }
+        Bell(b, NoteFrequency("C7"), 1.5f, 0.14f, 1.2f);
+        Bell(b, NoteFrequency("G6"), 1.9f, 0.1f, 1.0f);
+        Mix(b, Whoosh(0.6f, 300, 2500, 91), 0.25f, 1.3f);
+        LowPass(b, 5200);
+        b.resize(std::size_t(SampleIndex(3.2f)), 0.0f);
+        return OneShot(b, "TitleFanfare");
+    }();
+    return clip;
+}
+
 const std::vector<NamedSound>& AllSounds() {
     static const std::vector<NamedSound> all = {
         {"Bonus", &Bonus, false},
@@ -550,6 +599,8 @@ const std::vector<NamedSound>& AllSounds() {
         {"GameMusic", &GameMusic, true},
         {"TitleKick", &TitleKick, false},
         {"TitleTada", &TitleTada, false},
+        {"TitleFanfare", &TitleFanfare, false},
+        {"MenuStroll", &MenuStroll, true},
     };
     return all;
 }

@@ -29,9 +29,11 @@ engine::AudioClipPtr CoinCollect();    ///< balls added to the bag
 // --- Front end ---
 engine::AudioClipPtr ButtonClick();
 engine::AudioClipPtr MenuMusic();      ///< loop, about 16 s
+engine::AudioClipPtr MenuStroll();     ///< loop, about 19 s: the calmer menu track
 engine::AudioClipPtr GameMusic();      ///< loop, about 14 s
 engine::AudioClipPtr TitleKick();      ///< splash: the ball is kicked in
 engine::AudioClipPtr TitleTada();      ///< splash: the title lands
+engine::AudioClipPtr TitleFanfare();   ///< splash: the crown's fanfare, about 3 s
 
 /// Every sound with its name and whether it is meant to loop (for tests,
 /// previews and preloading).

@@ -1,7 +1,10 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "engine/GameObject.h"
 #include "engine/Internal.h"
@@ -10,12 +13,67 @@
 namespace engine {
 
 namespace {
+struct Entry {
+    std::string name;
+    SceneBuilder builder;
+    ScenePreload preload;
+};
+
+/// The loader thread of a background load and what it has done so far.
+struct Loader {
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    float share = 0;  // reported by the preload
+    bool done = false;
+    std::string error;  // logged on the main thread
+
+    void Run(const ScenePreload& preload) {
+        thread = std::thread([this, preload] {
+            std::string failure;
+            try {
+                preload([this](float s) {
+                    std::lock_guard lock(mutex);
+                    share = std::clamp(s, share, 1.0f);
+                    changed.notify_all();
+                });
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            std::lock_guard lock(mutex);
+            done = true;
+            error = std::move(failure);
+            changed.notify_all();
+        });
+    }
+    /// The share done, once at least `wanted` is done (or the load ends).
+    float WaitFor(float wanted) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done || share >= wanted; });
+        return done ? 1.0f : share;
+    }
+    float Share() {
+        std::lock_guard lock(mutex);
+        return done ? 1.0f : share;
+    }
+    bool Done() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+    ~Loader() {
+        if (thread.joinable()) thread.join();
+        if (!error.empty()) Log::Error("scene preload failed: " + error);
+    }
+};
+
 struct Registry {
-    std::vector<std::pair<std::string, SceneBuilder>> builders;
+    std::vector<Entry> builders;
     std::unique_ptr<Scene> active;
     std::unique_ptr<Scene> persistent;
     std::string pendingLoad;
     std::shared_ptr<AsyncOperation> async;
+    std::unique_ptr<Loader> loader;  // of `async`, when its scene has a preload
+    int asyncFrames = 0;             // frames the background load has run
     std::unique_ptr<Scene> building;  // the scene whose builder is running
 };
 Registry& R() {
@@ -23,10 +81,17 @@ Registry& R() {
     return r;
 }
 
-const SceneBuilder* FindBuilder(const std::string& name) {
-    for (auto& [n, b] : R().builders)
-        if (n == name) return &b;
+const Entry* Find(const std::string& name) {
+    for (auto& e : R().builders)
+        if (e.name == name) return &e;
     return nullptr;
+}
+
+/// Ends the background load: waits for its loader, keeps no operation.
+void DropAsync() {
+    auto& r = R();
+    r.loader.reset();
+    r.async.reset();
 }
 
 void Unload(std::unique_ptr<Scene>& scene) {
@@ -40,14 +105,14 @@ void Unload(std::unique_ptr<Scene>& scene) {
 void Build(const std::string& name) {
     auto& r = R();
     Unload(r.active);
-    const SceneBuilder* builder = FindBuilder(name);
+    const Entry* entry = Find(name);
     r.active = std::make_unique<Scene>(name);
-    if (!builder) {
+    if (!entry) {
         Log::Error("scene '" + name + "' is not registered");
         return;
     }
     core::BeginBuild();
-    (*builder)();
+    entry->builder();
     core::EndBuild();
 }
 }  // namespace
@@ -64,20 +129,21 @@ std::vector<GameObject*> Scene::RootObjects() const {
     return out;
 }
 
-void SceneManager::Register(const std::string& name, SceneBuilder builder) {
-    for (auto& [n, b] : R().builders)
-        if (n == name) {
-            b = std::move(builder);
+void SceneManager::Register(const std::string& name, SceneBuilder builder, ScenePreload preload) {
+    for (auto& e : R().builders)
+        if (e.name == name) {
+            e.builder = std::move(builder);
+            e.preload = std::move(preload);
             return;
         }
-    R().builders.emplace_back(name, std::move(builder));
+    R().builders.push_back({name, std::move(builder), std::move(preload)});
 }
 
-bool SceneManager::IsRegistered(const std::string& name) { return FindBuilder(name) != nullptr; }
+bool SceneManager::IsRegistered(const std::string& name) { return Find(name) != nullptr; }
 
 std::vector<std::string> SceneManager::RegisteredNames() {
     std::vector<std::string> out;
-    for (auto& [n, b] : R().builders) out.push_back(n);
+    for (auto& e : R().builders) out.push_back(e.name);
     return out;
 }
 
@@ -88,9 +154,16 @@ void SceneManager::LoadScene(const std::string& name) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name) {
     if (!IsRegistered(name)) Log::Error("LoadSceneAsync: scene '" + name + "' is not registered");
+    auto& r = R();
+    DropAsync();
     auto op = std::make_shared<AsyncOperation>();
     op->sceneName = name;
-    R().async = op;
+    r.async = op;
+    r.asyncFrames = 0;
+    if (const Entry* e = Find(name); e && e->preload) {
+        r.loader = std::make_unique<Loader>();
+        r.loader->Run(e->preload);
+    }
     return op;
 }
 
@@ -118,12 +191,24 @@ Scene* SceneManager::TargetScene() { return ActiveScene(); }
 void SceneManager::ProcessPending() {
     auto& r = R();
     if (r.async && !r.async->isDone) {
-        // Building is synchronous, so a background load is a progress curve that
-        // reaches 0.9 in a few frames and waits there for activation.
+        // The build itself runs on this thread at activation; what a background
+        // load does first is the scene's preload on the loader thread. Progress
+        // reaches 0.9 when that is done and waits there for activation.
         auto op = r.async;
-        op->progress = std::min(0.9f, op->progress + 0.3f);
-        if (op->progress >= 0.9f && op->allowSceneActivation && r.pendingLoad.empty()) {
-            r.async.reset();
+        ++r.asyncFrames;
+        bool ready = true;
+        if (!r.loader) {
+            op->progress = std::min(0.9f, op->progress + 0.3f);
+        } else if (loadsByFrames) {
+            const float wanted = std::min(1.0f, float(r.asyncFrames) / 3);
+            ready = r.loader->WaitFor(wanted >= 1 ? 2.0f : wanted) >= 1;
+            op->progress = std::min(0.9f, 0.3f * float(r.asyncFrames));
+        } else {
+            ready = r.loader->Done();
+            op->progress = 0.9f * r.loader->Share();
+        }
+        if (ready && op->progress >= 0.9f && op->allowSceneActivation && r.pendingLoad.empty()) {
+            DropAsync();
             Build(op->sceneName);
             op->progress = 1.0f;
             op->isDone = true;
@@ -133,7 +218,7 @@ void SceneManager::ProcessPending() {
     if (!r.pendingLoad.empty()) {
         std::string name = std::move(r.pendingLoad);
         r.pendingLoad.clear();
-        if (r.async && r.async->sceneName != name) r.async.reset();
+        if (r.async && r.async->sceneName != name) DropAsync();
         Build(name);
     }
 }
@@ -141,7 +226,7 @@ void SceneManager::ProcessPending() {
 void SceneManager::UnloadAll() {
     auto& r = R();
     r.pendingLoad.clear();
-    r.async.reset();
+    DropAsync();
     Unload(r.active);
     Unload(r.persistent);
 }

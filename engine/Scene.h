@@ -37,13 +37,18 @@ struct AsyncOperation {
 };
 
 using SceneBuilder = std::function<void()>;
+/// Makes a scene's heavy data (art, sounds) ahead of its build, on a loader
+/// thread, so a background load does the real work before activation and the
+/// build finds it ready. It reports the share done so far (0..1) through
+/// `report`; it must not touch objects, scenes or the renderer.
+using ScenePreload = std::function<void(const std::function<void(float)>& report)>;
 
 /// Scenes by name. A builder creates the scene's objects with
 /// GameObject::Create; their OnCreate/OnEnable run, in creation order, after
 /// the builder returns.
 class SceneManager {
 public:
-    static void Register(const std::string& name, SceneBuilder builder);
+    static void Register(const std::string& name, SceneBuilder builder, ScenePreload preload = {});
     static bool IsRegistered(const std::string& name);
     /// Names in registration order.
     static std::vector<std::string> RegisteredNames();
@@ -59,6 +64,12 @@ public:
     static Scene* PersistentScene();
     /// The scene that objects created now go to.
     static Scene* TargetScene();
+
+    /// With a fixed frame time, a background load advances by frames, not by
+    /// the loader's speed: its progress rises 0.3 a frame and each frame waits
+    /// for the loader to have done that share, so seeded runs repeat exactly.
+    /// Real-time runs switch it off and show what the loader has done.
+    static inline bool loadsByFrames = true;
 
     /// Called by the frame loop: applies a pending change, advances background loads.
     static void ProcessPending();

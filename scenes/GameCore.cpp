@@ -7,27 +7,14 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/GameManagerGM.h"
-#include "game/SoundManager.h"
+#include "scenes/FrontEndArt.h"
 #include "scenes/GameField.h"
 #include "scenes/StatePublishers.h"
 #include "uikit/ScreenKit.h"
 
-namespace {
-
-/// The splash normally brings the sound controller; a run that starts in the
-/// game (tests, scripted runs) brings its own.
-void BringSoundManager() {
-    if (SoundManager::Instance) return;
-    auto* obj = engine::GameObject::Create("SoundManager");
-    auto* sm = obj->AddComponent<SoundManager>();
-    sm->musicSource = obj->AddComponent<engine::AudioSource>();
-    sm->musicSource->loop = true;
-    PublishSoundState(*sm);
-}
-
-}  // namespace
-
 GameManagerGM* BuildGameCore() {
+    // The splash normally brings the sound controller; a run that starts in
+    // the game (tests, scripted runs) brings its own.
     BringSoundManager();
 
     kit::MainCamera();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,9 +61,15 @@ constexpr float kFootstepVolume = 0.35f;
 // Frame time of the flight the windows are made for.
 constexpr float kFrameTime = 1.0f / 60.0f;
 
+// The art caches are filled by the loader thread of a background load of the
+// game and read by its build: one lock for them all.
+std::recursive_mutex artCacheMutex;
+
 // The nutmeg windows of walker `index`, frame by frame: the leg gap of each
 // frame at the depth line, for the ball that reaches its lane.
+
 const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look) {
+    std::lock_guard lock(artCacheMutex);
     static std::map<int, std::vector<FrameWindow>> cache;
     auto it = cache.find(index);
     if (it != cache.end()) return it->second;
@@ -75,6 +82,7 @@ const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look
 // Art is the same for every build at one size: keep it for the process.
 template <class Art, Art (*make)(int, float)>
 const Art& KeptArt(int which, float ppu) {
+    std::lock_guard lock(artCacheMutex);
     static std::map<std::pair<int, float>, Art> cache;
     const auto key = std::make_pair(which, ppu);
     auto it = cache.find(key);
@@ -299,5 +307,20 @@ void BuildGameField(GameManagerGM* manager) {
         engine::GameObject* v = field::BuildVehicle(k, ppu);
         if (manager) manager->carManagers.push_back(v->GetComponent<CarManager>());
         v->SetActive(false);
+    }
+}
+
+void PreloadGameField(const std::function<void(float)>& report) {
+    const float ppu = GameArtPixelsPerUnit();
+    const int steps = 8 + field::kVehicleCount;
+    int done = 0;
+    for (int i = 0; i < 8; ++i) {
+        field::WindowsFor(i, field::WalkerArtFor(i, ppu));
+        report(float(++done) / float(steps));
+    }
+    for (const field::VehicleSetting& v : field::kVehicles) {
+        field::VehicleArtFor(v.kind, ppu);
+        v.engineSound();
+        report(float(++done) / float(steps));
     }
 }

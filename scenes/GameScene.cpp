@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include "art/Sounds.h"
 #include "engine/render/Renderer.h"
 
 float GameArtPixelsPerUnit() { return 192.0f * engine::Renderer::DisplayScale(); }
@@ -10,4 +11,14 @@ void BuildGameScene() {
     BuildGameLauncher(manager);
     engine::Transform* canvas = BuildGameHud(manager);
     BuildGamePause(canvas);
+}
+
+void PreloadGameScene(const std::function<void(float)>& report) {
+    constexpr float kFieldShare = 0.85f;
+    PreloadGameField([&](float s) { report(s * kFieldShare); });
+    const auto& sounds = art::sounds::AllSounds();
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        sounds[i].make();
+        report(kFieldShare + (1 - kFieldShare) * float(i + 1) / float(sounds.size()));
+    }
 }

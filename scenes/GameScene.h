@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The "Game" scene is built in parts, each in its own file, in this order
 // (the order is the creation order, which decides the order of the enable
 // steps: the game manager's before the HUD's).
@@ -18,6 +19,9 @@ GameManagerGM* BuildGameCore();
 /// Street background, the eight walkers and the vehicles, wired into the
 /// manager's lists. scenes/GameField.cpp
 void BuildGameField(GameManagerGM* manager);
+/// Makes the field's walker and vehicle art ahead of BuildGameField, on a
+/// loader thread; reports the share done. scenes/GameField.cpp
+void PreloadGameField(const std::function<void(float)>& report);
 /// Swipe detector, aiming line, launcher with its drag control and the ball
 /// template. scenes/GameLauncher.cpp
 void BuildGameLauncher(GameManagerGM* manager);
@@ -28,3 +32,6 @@ engine::Transform* BuildGameHud(GameManagerGM* manager);
 engine::GameObject* BuildGamePause(engine::Transform* hudCanvas);
 
 void BuildGameScene();
+/// What a background load of "Game" makes before the build: the field's art
+/// and the sounds.
+void PreloadGameScene(const std::function<void(float)>& report);

@@ -6,6 +6,9 @@
 #include "scenes/GameScene.h"
 
 void RegisterGameoverScene();  // scenes/GameoverScene.cpp
+void BuildSplashScene();       // scenes/SplashScene.cpp
+void BuildLoadingScene();      // scenes/LoadingScene.cpp
+void BuildLoginScene();        // scenes/LoginScene.cpp
 void RegisterTempFrontEnd();   // scenes/TempFrontEnd.cpp
 
 // The game's scenes go here, the first one being the scene the app starts
@@ -18,7 +21,10 @@ void ApplyProjectSettings() {
 
 void RegisterScenes() {
     ApplyProjectSettings();
-    engine::SceneManager::Register("Game", BuildGameScene);
+    engine::SceneManager::Register("Splash", BuildSplashScene);
+    engine::SceneManager::Register("Loading", BuildLoadingScene);
+    engine::SceneManager::Register("Login", BuildLoginScene);
+    engine::SceneManager::Register("Game", BuildGameScene, PreloadGameScene);
     RegisterGameoverScene();
     RegisterTempFrontEnd();  // last: stand-ins only for scenes not registered yet
 }

@@ -1,11 +1,9 @@
-// TEMPORARY stand-ins for the front end's "Loading" and "Start" scenes, so
-// that home -> play -> game over -> home runs end to end. Each is registered
-// only while the real scene is not; remove this file when they exist.
+// TEMPORARY stand-in for the front end's "Start" scene, so
+// that home -> play -> game over -> home runs end to end. It is registered
+// only while the real scene is not; remove this file when it exists.
 #include "art/Hud.h"
-#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "game/GameConstants.h"
 #include "scenes/ScreenKit.h"
 
 namespace {
@@ -13,23 +11,6 @@ namespace {
 using engine::Color;
 using kit::At;
 using kit::Node;
-
-/// TEMPORARY: opens GameConstants::NextScene on its first frame.
-class TempLoadingScreen : public engine::Component {
-public:
-    void Start() override {
-        const std::string next = GameConstants::NextScene.empty() ? "Start" : GameConstants::NextScene;
-        engine::SceneManager::LoadScene(next);
-    }
-};
-
-void BuildTempLoading() {
-    kit::MainCamera();
-    Node canvas = kit::Canvas("loadingCanvas");
-    canvas.Veil("loadingBack", art::hud::Navy());
-    canvas.Label("loadingText", At(kit::Centre, {0, 0}, {800, 120}), "Loading...", {.size = 80});
-    canvas.Add<TempLoadingScreen>();
-}
 
 void BuildTempStart() {
     kit::MainCamera();
@@ -46,6 +27,5 @@ void BuildTempStart() {
 }  // namespace
 
 void RegisterTempFrontEnd() {
-    if (!engine::SceneManager::IsRegistered("Loading")) engine::SceneManager::Register("Loading", BuildTempLoading);
     if (!engine::SceneManager::IsRegistered("Start")) engine::SceneManager::Register("Start", BuildTempStart);
 }

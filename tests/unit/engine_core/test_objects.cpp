@@ -2,7 +2,12 @@
 // weak handles, time and input.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -340,6 +345,73 @@ TEST_F(EngineTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     Engine::Frame(dt);
     EXPECT_TRUE(op->isDone);
     EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+}
+
+TEST_F(EngineTest, BackgroundLoadRunsThePreloadOffThisThreadBeforeTheBuild) {
+    // The preload waits for a go from the test: until then the load stays
+    // below 0.9 and the scene is not built, however many frames run.
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    std::thread::id preloadThread;
+    bool builtAfterPreload = false;
+    std::atomic<bool> preloaded{false};
+    SceneManager::Register("A", [] {});
+    SceneManager::Register(
+        "B", [&] { builtAfterPreload = preloaded; },
+        [&](const std::function<void(float)>& report) {
+            preloadThread = std::this_thread::get_id();
+            report(0.5f);
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return go; });
+            preloaded = true;
+        });
+    SceneManager::LoadSceneNow("A");
+    SceneManager::loadsByFrames = false;
+    auto op = SceneManager::LoadSceneAsync("B");
+    Engine::RunFrames(20, dt);
+    EXPECT_LT(op->progress, 0.9f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
+    {
+        std::lock_guard lock(m);
+        go = true;
+    }
+    cv.notify_all();
+    for (int i = 0; i < 500 && !op->isDone; ++i) {
+        Engine::Frame(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    SceneManager::loadsByFrames = true;
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+    EXPECT_TRUE(builtAfterPreload);
+    EXPECT_NE(preloadThread, std::this_thread::get_id());
+}
+
+TEST_F(EngineTest, BackgroundLoadByFramesWaitsForThePreloadAndHoldsAtNinetyPercent) {
+    // A slow preload: each frame waits for its share, so the frames of a
+    // fixed-step run are the same however fast the loader is.
+    std::vector<float> seen;
+    SceneManager::Register("A", [] {});
+    SceneManager::Register("B", [] { Make("b"); }, [](const std::function<void(float)>& report) {
+        for (int i = 1; i <= 6; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            report(float(i) / 6);
+        }
+    });
+    SceneManager::LoadSceneNow("A");
+    auto op = SceneManager::LoadSceneAsync("B");
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 5; ++i) {
+        Engine::Frame(dt);
+        seen.push_back(op->progress);
+    }
+    EXPECT_EQ(seen, (std::vector<float>{0.3f, 0.6f, 0.9f, 0.9f, 0.9f}));
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "A");
+    op->allowSceneActivation = true;
+    Engine::Frame(dt);
+    EXPECT_TRUE(op->isDone);
     EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
 }
 
