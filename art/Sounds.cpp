@@ -473,7 +473,7 @@ engine::AudioClipPtr MenuStroll() {
     static const engine::AudioClipPtr clip = [] {
         // An easy-going walk in F: wide intervals, long notes, a rest a bar.
         Song s;
-        s.bpm = 100;
+        s.bpm = 116;
         s.melodyDuty = 0.5f;
         s.chords = {{"F3", "A3", "C4"}, {"D3", "F3", "A3"}, {"A#2", "D3", "F3"}, {"C3", "E3", "G3"},
                     {"F3", "A3", "C4"}, {"A2", "C#3", "E3"}, {"D3", "F3", "A3"}, {"C3", "E3", "G3"}};

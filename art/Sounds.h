@@ -29,7 +29,7 @@ engine::AudioClipPtr CoinCollect();    ///< balls added to the bag
 // --- Front end ---
 engine::AudioClipPtr ButtonClick();
 engine::AudioClipPtr MenuMusic();      ///< loop, about 16 s
-engine::AudioClipPtr MenuStroll();     ///< loop, about 19 s: the calmer menu track
+engine::AudioClipPtr MenuStroll();     ///< loop, about 16.5 s: the calmer menu track
 engine::AudioClipPtr GameMusic();      ///< loop, about 14 s
 engine::AudioClipPtr TitleKick();      ///< splash: the ball is kicked in
 engine::AudioClipPtr TitleTada();      ///< splash: the title lands

@@ -154,6 +154,7 @@ TEST(SynthClip, ConvertsAndClamps) {
 // --- The game's sounds ---
 
 #include <cstdlib>
+#include <string>
 
 #include "art/Sounds.h"
 
@@ -167,7 +168,9 @@ TEST(GameSounds, AreCleanShortAndCached) {
         EXPECT_EQ(clip->sampleRate, 44100);
         EXPECT_EQ(clip->channels, 1);
         EXPECT_GT(clip->length(), 0.04f);
-        EXPECT_LT(clip->length(), s.loops ? 17.0f : 2.0f);
+        // The splash's second title sound times the crown's drop 2.5 s before its end.
+        const float longest = s.loops ? 17.0f : std::string(s.name) == "TitleFanfare" ? 3.5f : 2.0f;
+        EXPECT_LT(clip->length(), longest);
         int peak = 0;
         for (auto v : clip->samples) peak = std::max(peak, std::abs(int(v)));
         EXPECT_LE(peak, int(0.9f * 32767));

@@ -198,7 +198,7 @@ TEST_F(GameoverTest, HomeGoesThroughLoadingToStart) {
     GameOver();
     ASSERT_TRUE(Click("homeButton"));
     EXPECT_EQ(GameConstants::NextScene, "Start");
-    EXPECT_EQ(SceneAfterFrames(4), "Start");
+    EXPECT_EQ(SceneAfterFrames(8), "Start");
     ASSERT_TRUE(Click("playbutton"));
     EXPECT_EQ(SceneAfterFrames(), "Game");
 }

@@ -26,6 +26,7 @@
 
 void RegisterGameoverScene();
 void RegisterTempFrontEnd();
+void BuildLoadingScene();
 
 namespace gameover_test {
 
@@ -42,6 +43,7 @@ protected:
         AdsService::Install(ads);
         RegisterGameoverScene();
         RegisterTempFrontEnd();
+        engine::SceneManager::Register("Loading", BuildLoadingScene);
         // A stand-in for the game: the tests only look at which scene comes next.
         engine::SceneManager::Register("Game", [] { engine::GameObject::Create("GameStub"); });
     }

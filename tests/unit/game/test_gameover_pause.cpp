@@ -100,7 +100,7 @@ TEST_F(PauseTest, RetryAndHomeRestoreTimeAndLeave) {
         SCOPED_TRACE(c.button);
         HoldBack();
         ASSERT_TRUE(Click(c.button));
-        engine::Engine::RunFrames(4);
+        engine::Engine::RunFrames(8);  // home goes through the loading scene
         EXPECT_EQ(engine::Time::timeScale, 1.0f);
         EXPECT_EQ(engine::SceneManager::ActiveSceneName(), c.scene);
         // The panel was still up when its scene went: the first release of
