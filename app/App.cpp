@@ -11,6 +11,7 @@
 #include "app/Script.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
