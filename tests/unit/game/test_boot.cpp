@@ -88,7 +88,7 @@ TEST_F(BootTest, FirstSceneLoadsAfterTheCallersOwnStepsAndAnUnknownOneFailsNamin
     def.firstScene = "Nowhere";
     def.beforeFirstScene = nullptr;
     EXPECT_FALSE(Boot::Start(def, &error));
-    EXPECT_NE(error.find("unknown scene 'Nowhere' (scenes: Game, Gameover"), std::string::npos) << error;
+    EXPECT_NE(error.find("unknown scene 'Nowhere' (scenes: Splash, Loading, Login, Game, Gameover"), std::string::npos) << error;
 }
 
 TEST_F(BootTest, GivenDataFolderIsKeptAndBadSettingsFailTheStart) {
