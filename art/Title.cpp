@@ -126,9 +126,11 @@ engine::Image Mark(float width, float height, float scale) {
     const int w = Px(width, scale), h = Px(height, scale);
     Canvas c(w, h);
     const float fw = float(w), fh = float(h);
-    const float d = std::min(fw, fh) * 0.5f;
-    hud::DrawBall(c, fw * 0.5f, fh * 0.5f, d);
-    DrawCrown(c, fw * 0.5f - d * 0.55f, fh * 0.5f - d * 1.18f, d * 1.1f, d * 0.72f);
+    // The ball in the middle, the crown resting on its top, the name below.
+    const float d = std::min(fw, fh) * 0.42f, ballY = fh * 0.52f;
+    hud::DrawBall(c, fw * 0.5f, ballY, d);
+    const float crownW = d * 1.05f, crownH = crownW * 0.62f;
+    DrawCrown(c, fw * 0.5f - crownW / 2, ballY - d / 2 - crownH * 0.8f, crownW, crownH);
     c.TextOutlined(fw * 0.5f, fh * 0.9f, "Tunnel Street", fh * 0.13f, Color::Hex(0xffc93c), hud::Navy(),
                    fh * 0.012f, true, TextAlign::Center);
     return c.ToImage();

@@ -15,7 +15,8 @@ void LoadingScreen::Update() {
 
 engine::Routine LoadingScreen::LoadScene() {
     co_await engine::NextFrame{};
-    load = engine::SceneManager::LoadSceneAsync(GameConstants::NextScene);
+    // Opened with no next scene named (a run started here): the menu.
+    load = engine::SceneManager::LoadSceneAsync(GameConstants::NextScene.empty() ? "Start" : GameConstants::NextScene);
     load->allowSceneActivation = false;
     while (load->progress < 0.9f) co_await engine::NextFrame{};
     load->allowSceneActivation = true;

@@ -15,11 +15,11 @@ void BuildLoginScene() {
     kit::TitleBackdrop(canvas, "loginBack");
     auto* login = canvas.Add<LoginPanel>();
 
-    canvas.Picture("loginMark", At(kit::Top, {0, -420}, {640, 640}),
+    canvas.Picture("loginMark", At(kit::Top, {0, -400}, {640, 640}),
                    kit::Sprite(art::title::Mark(640, 640, kit::Scale()), "loginMark"));
     kit::Node card = canvas.Frame("loginCard", At(Centre, {0, -330}, {900, 700}), kit::CardFrame(0.82f, 56));
     card.Label("loginTitle", At(kit::Top, {0, -90}, {820, 100}), "Welcome!", {.size = 80, .color = hud::Gold()});
-    card.Label("loginInfo", At(kit::Top, {0, -230}, {800, 170}),
+    card.Label("loginInfo", At(kit::Top, {0, -215}, {800, 170}),
                "Sign in to keep your name and total score in the players' registry.",
                {.size = 42, .wrap = true});
     card.Button("loginButton", At(Centre, {0, -40}, {680, 160}),
