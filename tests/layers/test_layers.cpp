@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -130,6 +131,8 @@ struct TreeCase {
     std::vector<std::pair<std::string, std::string>> files;  // path, text
     std::vector<std::string> expected;
 };
+
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
 
 class LayerCheck : public ::testing::TestWithParam<TreeCase> {};
 
