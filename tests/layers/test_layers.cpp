@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +50,18 @@ std::vector<std::string> SourceFolders(const fs::path& root) {
     return out;
 }
 
+/// The name in a line `#include "name"` (spaces allowed around `#`), or "".
+std::string QuotedInclude(const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return "";
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != '"') return "";
+    const std::size_t end = line.find('"', i + 1);
+    return end == std::string::npos ? "" : line.substr(i + 1, end - i - 1);
+}
+
 struct Violation {
     std::string file;  ///< relative to the root
     int line = 0;
@@ -72,7 +83,6 @@ std::vector<Violation> CheckIncludes(const fs::path& root, const std::vector<std
         const fs::path rel = fs::weakly_canonical(p).lexically_relative(top);
         return rel.empty() || *rel.begin() == ".." ? std::string() : rel.begin()->string();
     };
-    const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Violation> out;
     for (const std::string& layer : layers) {
         if (!fs::is_directory(root / layer)) continue;
@@ -82,9 +92,8 @@ std::vector<Violation> CheckIncludes(const fs::path& root, const std::vector<std
             int n = 0;
             for (std::string text; std::getline(in, text);) {
                 ++n;
-                std::smatch m;
-                if (!std::regex_search(text, m, include)) continue;
-                const std::string name = m[1];
+                const std::string name = QuotedInclude(text);
+                if (name.empty()) continue;
                 const std::string file = fs::relative(f.path(), root).string();
                 fs::path target = f.path().parent_path() / name;
                 if (!fs::exists(target)) target = root / name;
