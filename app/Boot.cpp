@@ -32,7 +32,7 @@ struct Run {
     std::string dataDir;
     std::string temporaryDir;  // removed by Stop; empty when the folder was given
     engine::RecordingDevice* recorder = nullptr;
-    bool platformServices = false;  // the desktop's notifications and share sheet
+    PlatformRecorders platform;  // on the recording device
 };
 Run gRun;
 
@@ -136,10 +136,10 @@ bool Start(const BootDef& def, std::string* error) {
     if (!engine::Renderer::Init(render)) return Fail(error, "cannot start the renderer");
     engine::UI::Install();
     engine::Physics2D::Install();
-    if (def.device == BootDef::Device::Desktop) {
-        PlatformServices::Install(def.headless);
-        gRun.platformServices = true;
-    }
+    if (def.device == BootDef::Device::Desktop)
+        PlatformServices::InstallDesktop(def.headless);
+    else
+        gRun.platform = PlatformServices::InstallRecording();
 
     if (!def.scenes) {
         StartAdverts(def.adverts);
@@ -160,7 +160,7 @@ void Stop() {
     engine::SceneManager::UnloadAll();
     AdsService::Install(nullptr);  // joins the advert worker
     engine::Engine::Reset(true);
-    if (gRun.platformServices) PlatformServices::Remove();
+    PlatformServices::Remove();
     engine::Prefs::Close();
     // With the store closed, the switches read as their defaults.
     GameConstants::ResetAll();
@@ -179,5 +179,7 @@ void Shutdown() {
 
 const std::string& DataDir() { return gRun.dataDir; }
 engine::RecordingDevice* Recorder() { return gRun.recorder; }
+engine::RecordingNotificationScheduler* RecordedNotifications() { return gRun.platform.notifications; }
+engine::RecordingShareSheet* RecordedShares() { return gRun.platform.shares; }
 
 }  // namespace Boot

@@ -17,6 +17,11 @@
 #include "engine/DateTime.h"
 #include "engine/Platform.h"
 
+namespace engine {
+class RecordingNotificationScheduler;
+class RecordingShareSheet;
+}  // namespace engine
+
 /// How a run starts. The defaults are a quiet run for tests: headless, on a
 /// recording device in a new temporary folder, with no settings files, no
 /// adverts, and the game's scenes starting with the first one registered.
@@ -40,7 +45,8 @@ struct BootDef {
         /// logged when headless).
         Desktop,
         /// engine::RecordingDevice: a fixed id, offline, and a record of what
-        /// the game asked of it (vibrations, opened addresses).
+        /// the game asked of it (vibrations, opened addresses), with a new
+        /// recording notification scheduler and share sheet for the run.
         Recording,
     };
     Device device = Device::Recording;
@@ -97,9 +103,10 @@ namespace Boot {
 /// device, the data folder with a fresh preference store (the record key
 /// forgotten), the game's statics at their start values (switches read from
 /// the store) and the run-wide dump values, the settings, seed and wall
-/// clock, audio, the renderer, the pointer and physics steps, the desktop's
-/// platform services, the adverts, then the first scene. False with a message when something is missing
-/// (the caller still calls Stop).
+/// clock, audio, the renderer, the pointer and physics steps, the platform
+/// services (the desktop's, or new recording doubles), the adverts, then the
+/// first scene. False with a message when something is missing (the caller
+/// still calls Stop).
 bool Start(const BootDef& def, std::string* error = nullptr);
 
 /// Ends the run: the scenes unload first (their clean-up saves while every
@@ -116,5 +123,9 @@ void Shutdown();
 const std::string& DataDir();
 /// The run's recording device (null on the desktop device); valid until the next Start.
 engine::RecordingDevice* Recorder();
+/// The run's recording notification scheduler and share sheet (null on the
+/// desktop device); valid until Stop.
+engine::RecordingNotificationScheduler* RecordedNotifications();
+engine::RecordingShareSheet* RecordedShares();
 
 }  // namespace Boot

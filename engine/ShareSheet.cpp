@@ -37,4 +37,6 @@ ShareOutcome ShareText(const std::string& text) {
 
 const std::vector<std::string>& SharedTexts() { return Shared(); }
 
+void ForgetSharedTexts() { Shared().clear(); }
+
 }  // namespace engine::Platform

@@ -53,6 +53,8 @@ ShareOutcome ShareText(const std::string& text);
 Event<const std::string&>& ShareNote();
 /// The texts that reached the sheet in this run, oldest first (for dumps).
 const std::vector<std::string>& SharedTexts();
+/// Starts a new run's list.
+void ForgetSharedTexts();
 }  // namespace Platform
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include "app/Boot.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Notifications.h"
+#include "engine/ShareSheet.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/Values.h"
@@ -104,6 +106,45 @@ TEST_F(BootTest, GivenDataFolderIsKeptAndBadSettingsFailTheStart) {
     EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
     Boot::Stop();
     EXPECT_TRUE(fs::is_directory(dir)) << "a folder the caller gave is the caller's";
+    fs::remove_all(dir);
+}
+
+TEST_F(BootTest, PlatformServicesAreTheRunsOwn) {
+    engine::LocalNotification reminder;
+    reminder.id = 1;
+    reminder.delaySeconds = 172800;
+    reminder.title = "t";
+
+    // The recording device: new doubles, which the next run does not inherit.
+    ASSERT_TRUE(Boot::Start(Quiet()));
+    ASSERT_NE(Boot::RecordedNotifications(), nullptr);
+    ASSERT_EQ(&engine::Platform::notifications(), Boot::RecordedNotifications());
+    ASSERT_EQ(&engine::Platform::shareSheet(), Boot::RecordedShares());
+    engine::Platform::notifications().Schedule(reminder);
+    engine::Platform::ShareText("invite");
+    EXPECT_EQ(engine::Values::Collect()["platform"]["notifications"][0]["id"], 1);
+    EXPECT_EQ(engine::Values::Collect()["platform"]["shared"], nlohmann::json::array({"invite"}));
+    Boot::Stop();
+    ASSERT_TRUE(Boot::Start(Quiet()));
+    EXPECT_TRUE(engine::Platform::notifications().Pending().empty());
+    EXPECT_TRUE(Boot::RecordedShares()->shared.empty());
+    EXPECT_TRUE(engine::Platform::SharedTexts().empty());
+    Boot::Stop();
+
+    // The desktop device keeps them in its data folder, for the next run and for `notify`.
+    const fs::path dir = fs::temp_directory_path() / ("ts-boot-desktop-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    BootDef def = Quiet();
+    def.device = BootDef::Device::Desktop;
+    def.dataDir = dir.string();
+    ASSERT_TRUE(Boot::Start(def));
+    EXPECT_EQ(Boot::RecordedNotifications(), nullptr);
+    engine::Platform::notifications().Schedule(reminder);
+    Boot::Stop();
+    EXPECT_TRUE(fs::exists(dir / "notifications.json"));
+    ASSERT_TRUE(Boot::Start(def));
+    EXPECT_EQ(engine::Platform::notifications().Pending().size(), 1u);
+    Boot::Stop();
     fs::remove_all(dir);
 }
 
