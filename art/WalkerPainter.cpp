@@ -174,7 +174,9 @@ struct Drawer {
         pt.Group({Circ(arm.hand, b.handR)}, skin);
         bool sleeveToWrist = !look.shortSleeves;
         if (sleeveToWrist) {
-            pt.Group({Cap(arm.shoulder, arm.elbow, b.armR * 1.1f, b.armR), Cap(arm.elbow, Lerp2(arm.elbow, arm.hand, 0.8f), b.armR, b.wristR * 1.1f)}, top);
+            pt.Group({Cap(arm.shoulder, arm.elbow, b.armR * 1.1f, b.armR),
+                      Cap(arm.elbow, Lerp2(arm.elbow, arm.hand, 0.8f), b.armR, b.wristR * 1.1f)},
+                     top);
         } else {
             pt.Group({Cap(arm.shoulder, arm.elbow, b.armR * 0.9f, b.armR * 0.85f),
                       Cap(arm.elbow, arm.hand, b.armR * 0.85f, b.wristR)},

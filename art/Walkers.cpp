@@ -66,7 +66,8 @@ WalkerArt MakeWalker(int index, float pixelsPerUnit) {
         art.outlines.push_back(TraceOutline(img, wide, kTracePpu));
         cover = Union(cover, CoverageBox(img, wide, kTracePpu));
     }
-    for (const Pose& p : stumble) cover = Union(cover, CoverageBox(Render(look, body, p, wide, kTracePpu, tw, th), wide, kTracePpu));
+    for (const Pose& p : stumble)
+        cover = Union(cover, CoverageBox(Render(look, body, p, wide, kTracePpu, tw, th), wide, kTracePpu));
 
     // Final pictures: the covered box plus a margin, feet line at the pivot.
     const float margin = 0.03f;

@@ -67,7 +67,6 @@ std::recursive_mutex artCacheMutex;
 
 // The nutmeg windows of walker `index`, frame by frame: the leg gap of each
 // frame at the depth line, for the ball that reaches its lane.
-
 const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look) {
     std::lock_guard lock(artCacheMutex);
     static std::map<int, std::vector<FrameWindow>> cache;

@@ -84,7 +84,10 @@ const char* Name(Outcome o) {
 
 /// The game ball's flight, with the launcher's speed and the project's gravity.
 Tolvar::Brisko::BallFlight GameBallFlight(Vec3 start, Vec2 direction) {
-    return {.origin = start, .direction = direction, .speed = kBallSpeed, .gravity = engine::Physics2D::gravity.Length()};
+    return {.origin = start,
+            .direction = direction,
+            .speed = kBallSpeed,
+            .gravity = engine::Physics2D::gravity.Length()};
 }
 
 /// The game ball's flight (curve and shrink), recording every drawn

@@ -82,6 +82,17 @@ struct WorldOutline {
     Box bounds;
 };
 
+/// A polygon collider's outline placed by `toWorld`.
+WorldOutline OutlineOf(const engine::PolygonCollider2D& c, const engine::Affine& toWorld) {
+    WorldOutline o;
+    for (Vec2 p : c.points) {
+        const Vec3 q = toWorld.Apply({p.x + c.offset.x, p.y + c.offset.y, 0});
+        o.points.push_back({q.x, q.y});
+    }
+    o.bounds = BoundsOf(o.points);
+    return o;
+}
+
 /// What a plan needs of one walker on the field.
 struct WalkerNow {
     PlayerManager* w = nullptr;
@@ -110,14 +121,7 @@ void VehicleShapes(VehicleNow& v) {
     engine::GameObject* obj = v.car->gameObject();
     for (engine::PolygonCollider2D* c : obj->GetComponents<engine::PolygonCollider2D>()) {
         if (!c->enabled()) continue;
-        const engine::Affine m = c->transform()->LocalToWorld();
-        WorldOutline o;
-        for (Vec2 p : c->points) {
-            Vec3 q = m.Apply({p.x + c->offset.x, p.y + c->offset.y, 0});
-            o.points.push_back({q.x, q.y});
-        }
-        o.bounds = BoundsOf(o.points);
-        v.body.push_back(std::move(o));
+        v.body.push_back(OutlineOf(*c, c->transform()->LocalToWorld()));
     }
     for (engine::CircleCollider2D* c : obj->GetComponentsInChildren<engine::CircleCollider2D>()) {
         if (!c->enabled()) continue;
@@ -127,23 +131,19 @@ void VehicleShapes(VehicleNow& v) {
     }
 }
 
-FootballSpawner* FindSpawner() {
+/// The first active component of type T in the active scene.
+template <class T>
+T* FindActive() {
     engine::Scene* scene = engine::SceneManager::ActiveScene();
     if (!scene) return nullptr;
     for (auto& obj : scene->objects())
         if (obj->activeInHierarchy())
-            if (auto* s = obj->GetComponent<FootballSpawner>()) return s;
+            if (auto* c = obj->GetComponent<T>()) return c;
     return nullptr;
 }
 
-FootballHandler* FindBall() {
-    engine::Scene* scene = engine::SceneManager::ActiveScene();
-    if (!scene) return nullptr;
-    for (auto& obj : scene->objects())
-        if (obj->activeInHierarchy())
-            if (auto* b = obj->GetComponent<FootballHandler>()) return b;
-    return nullptr;
-}
+FootballSpawner* FindSpawner() { return FindActive<FootballSpawner>(); }
+FootballHandler* FindBall() { return FindActive<FootballHandler>(); }
 
 /// Every collider of a vehicle (body outline and wheels) as one world box.
 std::optional<Box> VehicleBounds(CarManager* car) {
@@ -370,15 +370,7 @@ std::optional<PlannedKick> Bot::Plan() {
         WalkerNow n;
         n.w = w;
         const engine::Affine m = w->transform()->LocalToWorld();
-        for (engine::PolygonCollider2D* c : w->colliders) {
-            WorldOutline o;
-            for (Vec2 p : c->points) {
-                Vec3 q = m.Apply({p.x + c->offset.x, p.y + c->offset.y, 0});
-                o.points.push_back({q.x, q.y});
-            }
-            o.bounds = BoundsOf(o.points);
-            n.outlines.push_back(std::move(o));
-        }
+        for (engine::PolygonCollider2D* c : w->colliders) n.outlines.push_back(OutlineOf(*c, m));
         MoveObjects* mo = w->moveObjects;
         const bool moving = mo && mo->currentDirection.x != 0 && mo->speed > 0 && mo->speed == mo->initialSpeed;
         n.vx = mo ? mo->speed * mo->currentDirection.x : 0;

@@ -120,7 +120,8 @@ TEST_P(WalkerLegGapTest, BallInTheGapClearsTheLegsAndAtItsEndsMeetsThem) {
         };
         for (float side : {-1.0f, 1.0f}) {
             bool found = false;
-            for (float e = 0.0025f; e <= 0.02f && !found; e += 0.0025f) found = bounded(g.centreX + side * (g.halfWidth + e));
+            for (float e = 0.0025f; e <= 0.02f && !found; e += 0.0025f)
+                found = bounded(g.centreX + side * (g.halfWidth + e));
             EXPECT_TRUE(found) << "frame " << f << " side " << side;
         }
     }
