@@ -107,6 +107,31 @@ TEST_F(FlightTest, CurveShrinksTheBallAndSetsDepthToHeight) {
     ExpectVec(b->startPosition, {0, -3.6f, 0});
 }
 
+// The flight's predictions are the ball's own sums: the frame a kick first
+// reaches a height, its curve parameter and size then, and its size and
+// place at a curve parameter.
+TEST_F(FlightTest, FlightPredictsTheBallFrameByFrame) {
+    Load();
+    FootballHandler* b = Kick({0.3f, -2.5f, 0});
+    ASSERT_NE(b, nullptr);
+    Tolvar::Brisko::BallFlight flight = b->Flight();
+    flight.origin = spawner->transform()->position();
+    const float height = 0.5f;
+    const auto reach = flight.FirstReaching(height, dt);
+    ASSERT_TRUE(reach.reached);
+    int frames = 0;
+    while (b->transform()->position().y < height && frames < 200) {
+        engine::Engine::Frame(dt);
+        ++frames;
+    }
+    EXPECT_EQ(frames, reach.frames);
+    EXPECT_FLOAT_EQ(b->fTime, reach.t);
+    EXPECT_FLOAT_EQ(b->transform()->localScale.x, reach.scale);
+    EXPECT_NEAR(flight.ScaleAt(b->fTime), b->transform()->localScale.x, 1e-5f);
+    ExpectVec(b->transform()->position(), flight.PointAt(b->fTime));
+    EXPECT_FALSE(flight.FirstReaching(100.0f, dt, 90).reached) << "beyond the field";
+}
+
 // Balls that must not report a miss when they leave the top.
 enum class Outcome { Nutmegged, CountedByVehicle, Deviated };
 

@@ -139,6 +139,28 @@ TEST_P(WalkerLegGapTest, GapsDoNotDependOnScreenResolution) {
     }
 }
 
+// The game's windows: the gap of the frame scaled with the walker, symmetric
+// about the marker (so a walker facing left keeps them), and a closed frame
+// keeps the marker where the last gap was (0 before the first).
+TEST_P(WalkerLegGapTest, WindowsScaleWithTheWalkerAndClosedFramesKeepTheMarker) {
+    const GappedWalker& w = Walker(GetParam());
+    const float scale = 0.91f;
+    const std::vector<field::FrameWindow> windows = field::LegGaps(w.outlines, w.designBallRadius, scale);
+    ASSERT_EQ(windows.size(), w.frameWindows.size());
+    float marker = 0;
+    for (std::size_t f = 0; f < windows.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const Gap& g = w.frameWindows[f];
+        EXPECT_EQ(windows[f].Open(), g.halfWidth >= 0);
+        if (windows[f].Open()) {
+            marker = g.centreX;
+            EXPECT_FLOAT_EQ(windows[f].xMax, g.halfWidth * scale);
+            EXPECT_EQ(windows[f].xMin, -windows[f].xMax);
+        }
+        EXPECT_EQ(windows[f].markerX, marker);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(All, WalkerLegGapTest, ::testing::Range(0, 8));
 
 TEST(WalkerLegGaps, RunnersOpenTheWidestGaps) {
