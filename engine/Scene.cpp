@@ -169,6 +169,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
 
 void SceneManager::LoadSceneNow(const std::string& name) {
     R().pendingLoad.clear();
+    DropAsync();
     Build(name);
 }
 
@@ -218,7 +219,13 @@ void SceneManager::ProcessPending() {
     if (!r.pendingLoad.empty()) {
         std::string name = std::move(r.pendingLoad);
         r.pendingLoad.clear();
-        if (r.async && r.async->sceneName != name) DropAsync();
+        // A background load of the same scene ends with this build: its
+        // operation reports done and never builds it a second time.
+        if (r.async && r.async->sceneName == name) {
+            r.async->progress = 1.0f;
+            r.async->isDone = true;
+        }
+        DropAsync();
         Build(name);
     }
 }

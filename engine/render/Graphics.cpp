@@ -1,6 +1,7 @@
 #include "engine/render/Graphics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 
@@ -17,6 +18,7 @@ SDL_Renderer* gRenderer = nullptr;
 // art resolution) are sensible.
 int gOutputW = 540, gOutputH = 960;
 SDL_Rect gView{0, 0, 540, 960};
+std::atomic<int> gViewWidth{540};
 bool gClipEmpty = false;
 // Textures that hold a copy in the current renderer, so Shutdown can free them
 // before the renderer goes (SDL frees them with it, leaving dangling handles).
@@ -72,12 +74,14 @@ void RenderDevice::SetOutputSize(int w, int h) {
         vw = int(std::lround(gOutputH * 9.0 / 16.0));
     }
     gView = {(gOutputW - vw) / 2, (gOutputH - vh) / 2, vw, vh};
+    gViewWidth = vw;
     gClipEmpty = false;
 }
 
 int RenderDevice::OutputWidth() { return gOutputW; }
 int RenderDevice::OutputHeight() { return gOutputH; }
 SDL_Rect RenderDevice::ViewRect() { return gView; }
+int RenderDevice::ViewWidth() { return gViewWidth; }
 
 SDL_Texture* RenderDevice::Upload(Texture* tex) {
     if (!gRenderer || !tex || tex->image().Empty()) return nullptr;

@@ -20,6 +20,9 @@ int OutputWidth();
 int OutputHeight();
 /// The view in output pixels (centred, letterboxed).
 SDL_Rect ViewRect();
+/// The view's width in pixels; safe to read from any thread (a scene's
+/// preload makes art at the display scale on the loader thread).
+int ViewWidth();
 
 /// The renderer's copy of the texture, uploaded (again) when its pixels changed.
 SDL_Texture* Upload(Texture* tex);

@@ -224,7 +224,7 @@ void Renderer::RemoveOverlay(const void* owner) {
 
 // --- View geometry ---
 
-float Renderer::DisplayScale() { return RenderDevice::ViewRect().w / Camera::canvasWidth; }
+float Renderer::DisplayScale() { return float(RenderDevice::ViewWidth()) / Camera::canvasWidth; }
 int Renderer::OutputWidth() { return RenderDevice::OutputWidth(); }
 int Renderer::OutputHeight() { return RenderDevice::OutputHeight(); }
 

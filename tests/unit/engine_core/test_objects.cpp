@@ -415,6 +415,26 @@ TEST_F(EngineTest, BackgroundLoadByFramesWaitsForThePreloadAndHoldsAtNinetyPerce
     EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
 }
 
+TEST_F(EngineTest, ADirectLoadEndsABackgroundLoadSoNoSceneIsBuiltTwice) {
+    // A direct load of the scene being loaded in the background builds it
+    // once and completes the load; one of another scene drops the load.
+    int builds = 0;
+    SceneManager::Register("A", [] {});
+    SceneManager::Register("B", [&] { ++builds; });
+    for (const char* direct : {"B", "A"}) {
+        SCOPED_TRACE(direct);
+        builds = 0;
+        SceneManager::LoadSceneNow("A");
+        auto op = SceneManager::LoadSceneAsync("B");
+        Engine::Frame(dt);
+        SceneManager::LoadScene(direct);
+        Engine::RunFrames(10, dt);
+        EXPECT_EQ(SceneManager::ActiveSceneName(), direct);
+        EXPECT_EQ(builds, std::string(direct) == "B" ? 1 : 0);
+        EXPECT_EQ(op->isDone, std::string(direct) == "B");
+    }
+}
+
 TEST_F(EngineTest, PersistentObjectsSurviveSceneChanges) {
     Ref<Recorder> keeper;
     SceneManager::Register("A", [&] {

@@ -14,6 +14,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -88,36 +89,64 @@ TEST_F(FrontEndFlowTest, SplashBallStartsBelowTheScreenInItsRangeAndEndsAtItsPoi
 }
 
 TEST_F(FrontEndFlowTest, SplashStepsAreTimedByTheTwoTitleSounds) {
-    // Sounds of 1.0 s and 3.0 s: the ball flies at 1.0, the crown at
-    // 1.0 + 3.0 - 2.5 = 1.5, the music starts at 4.0 and the scene may go on at 4.1.
-    SceneManager::Register("TimedSplash", [] {
-        BringSoundManager();
-        auto* go = engine::GameObject::Create("splash");
-        auto* ball = engine::GameObject::Create("ball", &go->transform)->AddComponent<engine::RectTransform>();
-        auto* crown = engine::GameObject::Create("crown", &go->transform)->AddComponent<engine::RectTransform>();
-        auto* s = go->AddComponent<SplashScreen>();
-        s->BallImage = ball;
-        s->CrownImage = crown;
-        s->soundSource = go->AddComponent<engine::AudioSource>();
-        s->sounds = {{Silence(1.0f), 1}, {Silence(3.0f), 1}};
-        s->musics = {{Silence(2.0f), 0.5f}};
-    });
-    SceneManager::Register("Login", [] {});
-    SceneManager::LoadSceneNow("TimedSplash");
-    Frame(dt);  // Start: the routine places the ball
-    const engine::Vec2 ballStart = Rect("ball")->anchoredPosition;
-    const engine::Vec2 crownStart = Rect("crown")->anchoredPosition;
-    Frame(dt);  // the one frame the routine waits; the sequence starts here
-    auto* music = SoundManager::Instance->musicSource;
-    const float ballMoves = RunUntil([&] { return Rect("ball")->anchoredPosition != ballStart; }, 10);
-    const float crownMoves = ballMoves + RunUntil([&] { return Rect("crown")->anchoredPosition != crownStart; }, 10);
-    const float musicStarts = crownMoves + RunUntil([&] { return music->isPlaying(); }, 10);
-    const float goesOn = musicStarts + RunUntil([] { return SplashScreen::activeScene; }, 10);
-    EXPECT_NEAR(ballMoves, 1.0f, 2.5f * dt);
-    EXPECT_NEAR(crownMoves, 1.5f, 2.5f * dt);
-    EXPECT_NEAR(musicStarts, 4.0f, 2.5f * dt);
-    EXPECT_NEAR(goesOn, 4.1f, 2.5f * dt);
-    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    // Sounds of 1.0 s and 3.0 s: the first at 0, the ball and the second at
+    // 1.0 (the ball grows once 40% of its flight is done), the crown at
+    // 1.0 + 3.0 - 2.5 = 1.5, the music at 4.0 and the scene may go on at 4.1.
+    // With sound or music off those stay silent and the sequence runs on.
+    struct Case {
+        bool sound, music;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.sound ? "sound on" : "sound off");
+        SplashScreen::activeScene = false;
+        SoundManager::SetSound(c.sound);
+        SoundManager::SetMusic(c.music);
+        auto first = Silence(1.0f), second = Silence(3.0f);
+        SceneManager::Register("TimedSplash", [&] {
+            BringSoundManager();
+            auto* go = engine::GameObject::Create("splash");
+            auto* ball = engine::GameObject::Create("ball", &go->transform)->AddComponent<engine::RectTransform>();
+            auto* crown = engine::GameObject::Create("crown", &go->transform)->AddComponent<engine::RectTransform>();
+            ball->transform()->localScale = {0.3f, 0.3f, 1};
+            auto* s = go->AddComponent<SplashScreen>();
+            s->BallImage = ball;
+            s->CrownImage = crown;
+            s->soundSource = go->AddComponent<engine::AudioSource>();
+            s->sounds = {{first, 0.9f}, {second, 0.7f}};
+            s->musics = {{Silence(2.0f), 0.5f}};
+        });
+        SceneManager::Register("Login", [] {});
+        engine::Time::targetFrameRate = 30;
+        SceneManager::LoadSceneNow("TimedSplash");
+        EXPECT_EQ(engine::Time::targetFrameRate, 60);
+        auto* source = engine::GameObject::Find("splash")->GetComponent<engine::AudioSource>();
+        Frame(dt);  // Start: the routine places the ball
+        const engine::Vec2 ballStart = Rect("ball")->anchoredPosition;
+        const engine::Vec2 crownStart = Rect("crown")->anchoredPosition;
+        Frame(dt);  // the one frame the routine waits; the sequence starts here
+        Frame(dt);
+        EXPECT_EQ(source->isPlaying() && source->clip == first, c.sound);
+        if (c.sound) {
+            EXPECT_FLOAT_EQ(source->volume, 0.9f);
+        }
+        auto* music = SoundManager::Instance->musicSource;
+        const float ballMoves = 2 * dt + RunUntil([&] { return Rect("ball")->anchoredPosition != ballStart; }, 10);
+        EXPECT_EQ(source->isPlaying() && source->clip == second, c.sound);
+        const float grows = ballMoves + RunUntil([&] { return Rect("ball")->transform()->localScale.x > 0.3f; }, 10);
+        const float crownMoves = grows + RunUntil([&] { return Rect("crown")->anchoredPosition != crownStart; }, 10);
+        const float musicStarts = crownMoves + RunUntil([&] { return music->isPlaying() || SplashScreen::activeScene; }, 10);
+        EXPECT_EQ(music->isPlaying(), c.music);
+        const float goesOn = musicStarts + RunUntil([] { return SplashScreen::activeScene; }, 10);
+        EXPECT_NEAR(ballMoves, 1.0f, 2.5f * dt);
+        EXPECT_NEAR(grows, 1.4f, 2.5f * dt);
+        EXPECT_NEAR(crownMoves, 1.5f, 2.5f * dt);
+        if (c.music) {
+            EXPECT_NEAR(musicStarts, 4.0f, 2.5f * dt);
+            EXPECT_FLOAT_EQ(music->volume, 0.5f);
+        }
+        EXPECT_NEAR(goesOn, 4.1f, 2.5f * dt);
+        SceneManager::UnloadAll();  // the next case brings a new sound controller
+    }
 }
 
 TEST_F(FrontEndFlowTest, SplashHoldsTheNextSceneUntilTheSequenceEndsThenOpensItBySignIn) {
@@ -182,6 +211,13 @@ TEST_F(FrontEndFlowTest, LoadingShowsTheRealProgressAndSwitchesOnlyOnceTheLoadIs
     }
     SceneManager::loadsByFrames = true;
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Slow");
+}
+
+TEST_F(FrontEndFlowTest, LoadingWithNoNextSceneNamedOpensTheMenu) {
+    GameConstants::NextScene.clear();
+    SceneManager::LoadSceneNow("Loading");
+    RunUntil([] { return SceneManager::ActiveSceneName() != "Loading"; }, 2);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Start");
 }
 
 TEST_F(FrontEndFlowTest, LoadingOpensTheGameWithItsArtMadeDuringTheLoad) {
