@@ -22,7 +22,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/StatePublishers.h"
 #include "services/AdsHouseService.h"
-#include "services/Settings.h"
+#include "services/DeploymentSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -76,11 +76,11 @@ void InstallDevice(const BootDef& def) {
 void StartAdverts(BootDef::Adverts adverts) {
     if (adverts == BootDef::Adverts::None) return;
     AdsHouseServiceDef def;
-    def.loadLatency = float(Settings::GetNumber("adsLoadLatency", def.loadLatency));
+    def.loadLatency = float(DeploymentSettings::GetNumber("adsLoadLatency", def.loadLatency));
     def.fillRate =
-        adverts == BootDef::Adverts::HouseNoFill ? 0.0f : float(Settings::GetNumber("adsFillRate", def.fillRate));
-    def.interstitialCloseDelay = float(Settings::GetNumber("adsInterstitialCloseDelay", def.interstitialCloseDelay));
-    def.rewardedVideoDuration = float(Settings::GetNumber("adsRewardedVideoDuration", def.rewardedVideoDuration));
+        adverts == BootDef::Adverts::HouseNoFill ? 0.0f : float(DeploymentSettings::GetNumber("adsFillRate", def.fillRate));
+    def.interstitialCloseDelay = float(DeploymentSettings::GetNumber("adsInterstitialCloseDelay", def.interstitialCloseDelay));
+    def.rewardedVideoDuration = float(DeploymentSettings::GetNumber("adsRewardedVideoDuration", def.rewardedVideoDuration));
     AdsService::Install(std::make_shared<AdsHouseService>(def));
     PublishAdsState(*AdsManager::Create());
 }
@@ -118,9 +118,9 @@ bool Start(const BootDef& def, std::string* error) {
     GameConstants::ResetAll();
     PublishRunState();
 
-    Settings::Clear();
+    DeploymentSettings::Clear();
     if (def.loadSettings)
-        if (std::string e = Settings::LoadForRun(gRun.dataDir, def.settingsFile); !e.empty()) return Fail(error, e);
+        if (std::string e = DeploymentSettings::LoadForRun(gRun.dataDir, def.settingsFile); !e.empty()) return Fail(error, e);
 
     if (def.seed) engine::RandomSource::SetSeed(*def.seed);
     if (def.now) engine::WallClock::Set(*def.now);
@@ -164,7 +164,7 @@ void Stop() {
     engine::Prefs::Close();
     // With the store closed, the switches read as their defaults.
     GameConstants::ResetAll();
-    Settings::Clear();
+    DeploymentSettings::Clear();
     if (!gRun.temporaryDir.empty()) {
         std::error_code ec;
         fs::remove_all(gRun.temporaryDir, ec);

@@ -70,6 +70,7 @@ public:
     explicit DesktopDevice(const DesktopDeviceDef& def)
         : dataDir(def.dataDir.empty() ? DefaultDataDir() : def.dataDir),
           deviceId(def.deviceId.empty() ? MachineId() : def.deviceId),
+          applicationId(def.applicationId),
           network(def.network),
           urlOpener(def.urlOpener) {}
 
@@ -81,6 +82,8 @@ public:
     }
 
     std::string DeviceUniqueIdentifier() const override { return deviceId; }
+
+    std::string ApplicationIdentifier() const override { return applicationId; }
 
     bool IsReachable() const override {
         switch (network) {
@@ -123,6 +126,7 @@ public:
 private:
     std::string dataDir;
     std::string deviceId;
+    std::string applicationId;
     DesktopDeviceDef::Network network;
     std::string urlOpener;
 };

@@ -14,6 +14,8 @@ public:
     virtual std::string PersistentDataPath() const = 0;
     /// The device's unique identifier (may contain dashes).
     virtual std::string DeviceUniqueIdentifier() const = 0;
+    /// The app's package identifier on this platform (reverse domain form).
+    virtual std::string ApplicationIdentifier() const = 0;
     /// True when the network is reachable.
     virtual bool IsReachable() const = 0;
     virtual void Vibrate() = 0;
@@ -28,12 +30,14 @@ class RecordingDevice : public Device {
 public:
     std::string dataPath = ".";
     std::string deviceId = "0123456789abcdef0123456789abcdef";
+    std::string applicationId = "org.example.tunnelstreet";
     bool reachable = false;
     int vibrations = 0;
     std::vector<std::string> openedUrls;
 
     std::string PersistentDataPath() const override { return dataPath; }
     std::string DeviceUniqueIdentifier() const override { return deviceId; }
+    std::string ApplicationIdentifier() const override { return applicationId; }
     bool IsReachable() const override { return reachable; }
     void Vibrate() override { ++vibrations; }
     void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
@@ -43,6 +47,7 @@ public:
 struct DesktopDeviceDef {
     std::string dataDir;   ///< empty: $XDG_DATA_HOME/tunnel-street or ~/.local/share/tunnel-street
     std::string deviceId;  ///< empty: /etc/machine-id
+    std::string applicationId = "org.example.tunnelstreet";
     enum class Network { Auto, Online, Offline } network = Network::Auto;
     /// Program that opens links, found on PATH and given the link as its one
     /// argument; empty: links are only logged (headless runs have no
@@ -59,6 +64,7 @@ Device& device();
 std::unique_ptr<Device> SetDevice(std::unique_ptr<Device> d);
 inline std::string PersistentDataPath() { return device().PersistentDataPath(); }
 inline std::string DeviceUniqueIdentifier() { return device().DeviceUniqueIdentifier(); }
+inline std::string ApplicationIdentifier() { return device().ApplicationIdentifier(); }
 inline void OpenURL(const std::string& url) { device().OpenURL(url); }
 /// True for the links OpenURL passes on: an http, https or mailto scheme
 /// and no control characters.

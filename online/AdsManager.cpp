@@ -4,7 +4,7 @@
 #include "services/AdsInterstitial.h"
 #include "services/AdsRewardedVideo.h"
 #include "services/AdsService.h"
-#include "services/Settings.h"
+#include "services/DeploymentSettings.h"
 
 AdsManager* AdsManager::Create(std::shared_ptr<AdsService> adsService) {
     auto* obj = engine::GameObject::Create("AdsManager");
@@ -22,12 +22,12 @@ void AdsManager::OnCreate() {
     }
     Instance = this;
     engine::GameObject::DontDestroyOnLoad(gameObject());
-    AndroidAppId = Settings::GetString("AndroidAppId");
-    AndroidInterstitialAdId = Settings::GetString("AndroidInterstitialAdId");
-    AndroidRewardedAdId = Settings::GetString("AndroidRewardedAdId");
-    IOSAppId = Settings::GetString("IOSAppId");
-    IOSInterstitialAdId = Settings::GetString("IOSInterstitialAdId");
-    IOSRewardedAdId = Settings::GetString("IOSRewardedAdId");
+    AndroidAppId = DeploymentSettings::GetString("AndroidAppId");
+    AndroidInterstitialAdId = DeploymentSettings::GetString("AndroidInterstitialAdId");
+    AndroidRewardedAdId = DeploymentSettings::GetString("AndroidRewardedAdId");
+    IOSAppId = DeploymentSettings::GetString("IOSAppId");
+    IOSInterstitialAdId = DeploymentSettings::GetString("IOSInterstitialAdId");
+    IOSRewardedAdId = DeploymentSettings::GetString("IOSRewardedAdId");
 }
 
 void AdsManager::Start() {

@@ -16,7 +16,7 @@ using AdsTest = GameoverTest;
 // --- AdsManager over the scripted service ---
 
 TEST_F(AdsTest, FirstFrameInitialisesAndRequestsBothWithTheSettingsIdentifiers) {
-    ASSERT_EQ(Settings::LoadText(R"({"AndroidAppId":"app-1","AndroidInterstitialAdId":"int-1",
+    ASSERT_EQ(DeploymentSettings::LoadText(R"({"AndroidAppId":"app-1","AndroidInterstitialAdId":"int-1",
                                     "AndroidRewardedAdId":"vid-1"})",
                                  "test"),
               "");
@@ -256,29 +256,29 @@ TEST_F(HouseAdsTest, TheGameBeneathAnAdvertStandsStillUntilItCloses) {
     EXPECT_GT(engine::Time::time, gameClock);
 }
 
-// --- Settings ---
+// --- Deployment settings ---
 
-class SettingsTest : public ::testing::Test {
+class DeploymentSettingsTest : public ::testing::Test {
 protected:
-    void TearDown() override { Settings::Clear(); }
+    void TearDown() override { DeploymentSettings::Clear(); }
 };
 
-TEST_F(SettingsTest, ShippedFileHasEveryKeyAndTheReadmeDocumentsThem) {
-    ASSERT_EQ(Settings::Load({}), "");
+TEST_F(DeploymentSettingsTest, ShippedFileHasEveryKeyAndTheReadmeDocumentsThem) {
+    ASSERT_EQ(DeploymentSettings::Load({}), "");
     std::ifstream in(std::string(TUNNEL_SOURCE_DIR) + "/README.md");
     std::string readme((std::istreambuf_iterator<char>(in)), {});
-    for (const Settings::Key& k : Settings::Keys()) {
-        EXPECT_TRUE(Settings::Has(k.name)) << k.name;
+    for (const DeploymentSettings::Key& k : DeploymentSettings::Keys()) {
+        EXPECT_TRUE(DeploymentSettings::Has(k.name)) << k.name;
         EXPECT_NE(readme.find(std::string("`") + k.name + "`"), std::string::npos) << k.name << " not in README";
     }
 }
 
-TEST_F(SettingsTest, OverridesKeyByKeyAndNamesFileAndKeyOfABadValue) {
-    ASSERT_EQ(Settings::Load({}), "");
-    const std::string appId = Settings::GetString("AndroidAppId");
-    ASSERT_EQ(Settings::Apply(nlohmann::json{{"adsFillRate", 0.25}}, "over.json"), "");
-    EXPECT_DOUBLE_EQ(Settings::GetNumber("adsFillRate"), 0.25);
-    EXPECT_EQ(Settings::GetString("AndroidAppId"), appId);
+TEST_F(DeploymentSettingsTest, OverridesKeyByKeyAndNamesFileAndKeyOfABadValue) {
+    ASSERT_EQ(DeploymentSettings::Load({}), "");
+    const std::string appId = DeploymentSettings::GetString("AndroidAppId");
+    ASSERT_EQ(DeploymentSettings::Apply(nlohmann::json{{"adsFillRate", 0.25}}, "over.json"), "");
+    EXPECT_DOUBLE_EQ(DeploymentSettings::GetNumber("adsFillRate"), 0.25);
+    EXPECT_EQ(DeploymentSettings::GetString("AndroidAppId"), appId);
 
     struct Case {
         const char* json;
@@ -292,10 +292,10 @@ TEST_F(SettingsTest, OverridesKeyByKeyAndNamesFileAndKeyOfABadValue) {
         {R"({"AndroidAppID": "x"})", "AndroidAppID"},
     };
     for (const Case& c : bad) {
-        const std::string e = Settings::Apply(nlohmann::json::parse(c.json), "over.json");
+        const std::string e = DeploymentSettings::Apply(nlohmann::json::parse(c.json), "over.json");
         EXPECT_NE(e.find("over.json"), std::string::npos) << e;
         EXPECT_NE(e.find(std::string("'") + c.key + "'"), std::string::npos) << e;
-        EXPECT_DOUBLE_EQ(Settings::GetNumber("adsFillRate"), 0.25) << "kept on failure";
+        EXPECT_DOUBLE_EQ(DeploymentSettings::GetNumber("adsFillRate"), 0.25) << "kept on failure";
     }
-    EXPECT_NE(Settings::LoadText("{not json", "broken.json").find("broken.json"), std::string::npos);
+    EXPECT_NE(DeploymentSettings::LoadText("{not json", "broken.json").find("broken.json"), std::string::npos);
 }

@@ -18,7 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "game/GameConstants.h"
 #include "services/AdsService.h"
-#include "services/Settings.h"
+#include "services/DeploymentSettings.h"
 
 namespace {
 
@@ -47,20 +47,20 @@ TEST_F(BootTest, EachRunStartsFromTheStartValuesWhateverTheLastOneLeft) {
     GameConstants::playOn = true;
     GameConstants::SetNoVehicles(true);
     engine::Prefs::SetInt("highscore", 12);
-    ASSERT_EQ(Settings::LoadText(R"({"adsFillRate": 0.5})", "test.json"), "");
+    ASSERT_EQ(DeploymentSettings::LoadText(R"({"adsFillRate": 0.5})", "test.json"), "");
     Boot::Stop();
     EXPECT_FALSE(fs::exists(first)) << "the temporary folder goes with its run";
     EXPECT_EQ(GameConstants::GameScore, 0) << "nothing of the run outlives it";
-    EXPECT_FALSE(Settings::Has("adsFillRate"));
+    EXPECT_FALSE(DeploymentSettings::Has("adsFillRate"));
 
     // Code between runs (a test without the boot) may leave statics behind too.
     GameConstants::ADS_COUNTER = 1;
     GameConstants::GameScore = 12;
-    ASSERT_EQ(Settings::LoadText(R"({"adsFillRate": 0.5})", "test.json"), "");
+    ASSERT_EQ(DeploymentSettings::LoadText(R"({"adsFillRate": 0.5})", "test.json"), "");
     ASSERT_TRUE(Boot::Start(Quiet()));
     EXPECT_NE(Boot::DataDir(), first);
     EXPECT_EQ(engine::Prefs::GetInt("highscore", -1), -1) << "a fresh store";
-    EXPECT_FALSE(Settings::Has("adsFillRate"));
+    EXPECT_FALSE(DeploymentSettings::Has("adsFillRate"));
     EXPECT_EQ(GameConstants::GameScore, 0);
     EXPECT_EQ(GameConstants::ADS_COUNTER, 0);
     EXPECT_FALSE(GameConstants::playOn);

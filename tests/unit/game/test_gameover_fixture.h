@@ -22,7 +22,7 @@
 #include "tests/support/AdsScriptedInterstitial.h"
 #include "tests/support/AdsScriptedRewardedVideo.h"
 #include "tests/support/AdsScriptedService.h"
-#include "services/Settings.h"
+#include "services/DeploymentSettings.h"
 
 void RegisterGameoverScene();
 void RegisterTempFrontEnd();

@@ -11,7 +11,7 @@
 /// command line, override it key by key. Every key is known here with its
 /// type and range, so a misspelt key or a bad value is an error naming the
 /// file and the key.
-namespace Settings {
+namespace DeploymentSettings {
 
 enum class Type { String, Number };
 
@@ -56,4 +56,4 @@ void Clear();
 /// Every loaded key and its value.
 nlohmann::json All();
 
-}  // namespace Settings
+}  // namespace DeploymentSettings

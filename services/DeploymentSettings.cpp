@@ -1,4 +1,4 @@
-#include "services/Settings.h"
+#include "services/DeploymentSettings.h"
 
 
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Settings {
+namespace DeploymentSettings {
 
 namespace {
 
@@ -95,6 +95,9 @@ const std::vector<Key>& Keys() {
         {"StoreListingAddress", Type::String, 0, 0, "store page address appended to the share invitation"},
         {"MilestoneClaimAddress", Type::String, 0, 0, "e-mail address that milestone claims go to"},
         {"url", Type::String, 0, 0, "privacy-policy page opened from the settings panel"},
+        {"MerchJerseyAddress", Type::String, 0, 0, "merchandise panel: the jerseys page"},
+        {"MerchBallAddress", Type::String, 0, 0, "merchandise panel: the footballs page"},
+        {"MerchScarfAddress", Type::String, 0, 0, "merchandise panel: the scarves page"},
         {"adsLoadLatency", Type::Number, 0, 60, "house adverts: seconds from a load request to its completion"},
         {"adsFillRate", Type::Number, 0, 1, "house adverts: share of loads that succeed (0 = every load fails)"},
         {"adsInterstitialCloseDelay", Type::Number, 0, 60, "house adverts: seconds before an interstitial can be closed"},
@@ -179,4 +182,4 @@ void Clear() { gValues = nlohmann::json::object(); }
 
 nlohmann::json All() { return gValues; }
 
-}  // namespace Settings
+}  // namespace DeploymentSettings
