@@ -214,6 +214,92 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float size, Color color)
         c.LineTo(0, 0.6f * s);
         c.Stroke(color, line * 1.5f);
         break;
+    case Icon::Settings:
+        // A ring with eight teeth; the hole shows what lies beneath.
+        c.NewPath();
+        c.Circle(0, 0, 0.48f * s);
+        c.Stroke(color, 0.34f * s);
+        for (int i = 0; i < 8; ++i) {
+            c.Save();
+            c.Rotate(i * kPi / 4);
+            c.RoundedRect(-0.16f * s, -0.9f * s, 0.32f * s, 0.4f * s, 0.06f * s);
+            c.Fill(color);
+            c.Restore();
+        }
+        break;
+    case Icon::Help:
+        c.NewPath();
+        c.Arc(0, -0.3f * s, 0.38f * s, -kPi, kPi * 0.35f);
+        c.LineTo(0, 0.2f * s);
+        c.LineTo(0, 0.32f * s);
+        c.Stroke(color, line * 1.25f);
+        c.Circle(0, 0.7f * s, line * 0.85f);
+        c.Fill(color);
+        break;
+    case Icon::Shirt: {
+        std::vector<engine::Vec2> body = {
+            {-0.3f * s, -0.78f * s}, {-0.9f * s, -0.45f * s}, {-0.68f * s, 0.02f * s}, {-0.48f * s, -0.08f * s},
+            {-0.48f * s, 0.8f * s},  {0.48f * s, 0.8f * s},   {0.48f * s, -0.08f * s}, {0.68f * s, 0.02f * s},
+            {0.9f * s, -0.45f * s},  {0.3f * s, -0.78f * s},  {0, -0.6f * s},
+        };
+        c.Polygon(body);
+        c.Fill(color, true);
+        c.Stroke(color, line * 0.35f);
+        break;
+    }
+    case Icon::Bell:
+        c.MoveTo(-0.7f * s, 0.45f * s);
+        c.CurveTo(-0.45f * s, 0.2f * s, -0.55f * s, -0.2f * s, -0.5f * s, -0.25f * s);
+        c.CurveTo(-0.45f * s, -0.75f * s, 0.45f * s, -0.75f * s, 0.5f * s, -0.25f * s);
+        c.CurveTo(0.55f * s, -0.2f * s, 0.45f * s, 0.2f * s, 0.7f * s, 0.45f * s);
+        c.Close();
+        c.Fill(color, true);
+        c.Stroke(color, line * 0.5f);
+        c.Circle(0, 0.62f * s, 0.17f * s);
+        c.Circle(0, -0.76f * s, 0.1f * s);
+        c.Fill(color);
+        break;
+    case Icon::Vibrate:
+        c.RoundedRect(-0.3f * s, -0.75f * s, 0.6f * s, 1.5f * s, 0.14f * s);
+        c.Fill(color);
+        for (int side : {-1, 1}) {
+            c.MoveTo(side * 0.52f * s, -0.4f * s);
+            c.LineTo(side * 0.66f * s, -0.2f * s);
+            c.LineTo(side * 0.52f * s, 0);
+            c.LineTo(side * 0.66f * s, 0.2f * s);
+            c.LineTo(side * 0.52f * s, 0.4f * s);
+            c.Stroke(color, line * 0.6f);
+        }
+        break;
+    case Icon::Shield:
+        c.MoveTo(0, -0.85f * s);
+        c.LineTo(0.7f * s, -0.55f * s);
+        c.CurveTo(0.7f * s, 0.2f * s, 0.4f * s, 0.6f * s, 0, 0.85f * s);
+        c.CurveTo(-0.4f * s, 0.6f * s, -0.7f * s, 0.2f * s, -0.7f * s, -0.55f * s);
+        c.Close();
+        c.Stroke(color, line);
+        c.MoveTo(-0.28f * s, 0);
+        c.LineTo(-0.05f * s, 0.25f * s);
+        c.LineTo(0.32f * s, -0.22f * s);
+        c.Stroke(color, line * 0.9f);
+        break;
+    case Icon::Scarf:
+        // A band hanging over the neck, its two ends striped and fringed.
+        c.MoveTo(-0.55f * s, -0.6f * s);
+        c.CurveTo(-0.2f * s, -0.95f * s, 0.2f * s, -0.95f * s, 0.55f * s, -0.6f * s);
+        c.Stroke(color, line * 1.6f);
+        for (int side : {-1, 1}) {
+            const float x = side * 0.38f * s;
+            c.RoundedRect(x - 0.17f * s, -0.62f * s, 0.34f * s, 1.22f * s, 0.06f * s);
+            c.Fill(color);
+            for (int k = 0; k < 4; ++k) {
+                const float fx = x - 0.13f * s + k * 0.087f * s;
+                c.MoveTo(fx, 0.62f * s);
+                c.LineTo(fx, 0.85f * s);
+            }
+            c.Stroke(color, line * 0.35f);
+        }
+        break;
     }
     c.Restore();
 }
@@ -372,6 +458,21 @@ engine::Image IconImage(Icon icon, float size, Color color, float scale) {
 }
 
 // --- Pop-ups and banners ---
+
+engine::Image RedDot(float size, float scale) {
+    const int px = Px(size, scale);
+    Canvas c(px, px);
+    const float s = float(px), r = s / 2;
+    c.Circle(r, r * 1.06f, r * 0.92f);
+    c.Fill(Color(0, 0, 0, 0.25f));
+    c.Circle(r, r, r * 0.9f);
+    c.Fill(Color::White());
+    c.Circle(r, r, r * 0.72f);
+    c.FillRadial(r * 0.8f, r * 0.7f, 0, r, r, r * 0.72f, {{0, Color::Hex(0xff8a8d)}, {1, Color::Hex(0xe8363c)}});
+    c.Ellipse(r * 0.82f, r * 0.62f, r * 0.32f, r * 0.2f);
+    c.Fill(Color(1, 1, 1, 0.45f));
+    return c.ToImage();
+}
 
 engine::Image Burst(float size, float scale) {
     int px = Px(size, scale);

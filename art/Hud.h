@@ -29,6 +29,13 @@ enum class Icon {
     Gift,
     Star,
     Plus,
+    Settings,  ///< a cog
+    Help,      ///< a question mark (the tutorial)
+    Shirt,     ///< a football jersey (merchandise)
+    Bell,      ///< notifications
+    Vibrate,   ///< a phone shaking
+    Shield,    ///< privacy
+    Scarf,     ///< a striped supporter's scarf
 };
 
 /// A net sack full of footballs (the ball bag counter), size x size.
@@ -49,6 +56,10 @@ engine::Image RectButton(float width, float height, ButtonColor color, Icon icon
                          float scale);
 /// An icon alone, drawn in `color` within size x size.
 engine::Image IconImage(Icon icon, float size, engine::Color color, float scale);
+
+/// The red marker dot that asks for attention (a white rim, a shine),
+/// size x size.
+engine::Image RedDot(float size, float scale);
 
 /// A star burst with rays behind bonus pop-up texts, size x size.
 engine::Image Burst(float size, float scale);

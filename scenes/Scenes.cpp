@@ -9,7 +9,8 @@ void RegisterGameoverScene();  // scenes/GameoverScene.cpp
 void BuildSplashScene();       // scenes/SplashScene.cpp
 void BuildLoadingScene();      // scenes/LoadingScene.cpp
 void BuildLoginScene();        // scenes/LoginScene.cpp
-void RegisterTempFrontEnd();   // scenes/TempFrontEnd.cpp
+void RegisterStartScene();     // scenes/StartScene.cpp
+void RegisterTempTutorial();   // scenes/TempTutorial.cpp
 
 // The game's scenes go here, the first one being the scene the app starts
 // in. The app itself adds its engine test scene after these.
@@ -24,7 +25,8 @@ void RegisterScenes() {
     engine::SceneManager::Register("Splash", BuildSplashScene);
     engine::SceneManager::Register("Loading", BuildLoadingScene);
     engine::SceneManager::Register("Login", BuildLoginScene);
+    RegisterStartScene();
     engine::SceneManager::Register("Game", BuildGameScene, PreloadGameScene);
     RegisterGameoverScene();
-    RegisterTempFrontEnd();  // last: stand-ins only for scenes not registered yet
+    RegisterTempTutorial();  // last: a stand-in only while the real lesson is not registered
 }

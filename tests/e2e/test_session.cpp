@@ -83,6 +83,9 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(dir / "session.txt") << kScript;
+        // A player who has had the lesson, so play opens the game.
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "prefs.json") << R"({"ints": {"tutorial": 1}, "strings": {}})";
         // Short adverts keep the run brief.
         std::ofstream(dir / "settings.json")
             << R"({"adsLoadLatency": 0.5, "adsRewardedVideoDuration": 3, "adsInterstitialCloseDelay": 2})";

@@ -195,6 +195,7 @@ TEST_F(GameoverTest, BagRecordIsSavedWhenTheScreenIsLeft) {
 // --- Home ---
 
 TEST_F(GameoverTest, HomeGoesThroughLoadingToStart) {
+    engine::Prefs::SetInt("tutorial", 1);  // a player who has had the lesson: play opens the game
     GameOver();
     ASSERT_TRUE(Click("homeButton"));
     EXPECT_EQ(GameConstants::NextScene, "Start");

@@ -1,5 +1,5 @@
 #pragma once
-// The "Gameover" scene and the stand-in front end in a temporary data folder,
+// The "Gameover" scene, the start menu and the stand-in loading scene in a temporary data folder,
 // with the scripted advertising service installed and a stub "Game" scene.
 #include <memory>
 #include <string>
@@ -25,7 +25,7 @@
 #include "services/DeploymentSettings.h"
 
 void RegisterGameoverScene();
-void RegisterTempFrontEnd();
+void RegisterStartScene();
 void BuildLoadingScene();
 
 namespace gameover_test {
@@ -42,7 +42,7 @@ protected:
         ads = std::make_shared<AdsScriptedService>();
         AdsService::Install(ads);
         RegisterGameoverScene();
-        RegisterTempFrontEnd();
+        RegisterStartScene();
         engine::SceneManager::Register("Loading", BuildLoadingScene);
         // A stand-in for the game: the tests only look at which scene comes next.
         engine::SceneManager::Register("Game", [] { engine::GameObject::Create("GameStub"); });
