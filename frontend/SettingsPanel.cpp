@@ -3,7 +3,7 @@
 #include "engine/Notifications.h"
 #include "engine/Platform.h"
 #include "engine/ui/Text.h"
-#include "frontend/SoundManager.h"
+#include "game/SoundManager.h"
 #include "frontend/StartScreen.h"
 #include "game/GameConstants.h"
 

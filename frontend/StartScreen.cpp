@@ -9,7 +9,7 @@
 #include "engine/ShareSheet.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
-#include "frontend/SoundManager.h"
+#include "game/SoundManager.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
 #include "services/DeploymentSettings.h"

@@ -22,7 +22,7 @@
 #include "engine/ui/UI.h"
 #include "frontend/MerchPanel.h"
 #include "frontend/SettingsPanel.h"
-#include "frontend/SoundManager.h"
+#include "game/SoundManager.h"
 #include "frontend/StartScreen.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
