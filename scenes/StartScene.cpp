@@ -46,26 +46,25 @@ engine::GameObject* Marker(Node parent, const std::string& name, float size = 64
         ->gameObject();
 }
 
-/// A panel of the menu: a dimmed veil that takes every press, a navy card
-/// with a gold title and a close button. Returns the card; the panel's
-/// object (the veil) is `*panel`. Built hidden.
-Node MenuPanel(Node canvas, StartScreen* menu, const std::string& name, const std::string& title, kit::Vec2 size,
+/// A panel of the menu from the kit's frame, with a rule under the title and
+/// a close button; built hidden. Returns the card; the panel's object (the
+/// veil, `<name>Panel`) is `*panel`.
+Node MenuPanel(Node canvas, StartScreen* menu, const std::string& name, const std::string& title,
                engine::GameObject** panel) {
-    Node veil = canvas.Veil(name, Color{0, 0, 0, 0.55f});
-    Node card = veil.Frame(name + "Card", At(Centre, {0, 0}, size), {Color::Hex(0x1d2b4a, 0.96f), 56, true});
-    card.Label(name + "Title", At(kit::Top, {0, -110}, {size.x - 300, 130}), title,
-               {.size = 96, .color = hud::Gold()});
-    card.Frame(name + "Rule", At(kit::Top, {0, -196}, {size.x - 160, 6}), {Color{1, 1, 1, 0.2f}});
+    constexpr kit::Vec2 size{920, 1180};
+    auto [root, card] = kit::Panel(canvas, {.name = name, .title = title, .size = size, .pos = {0, 0},
+                                            .card = kit::CardFrame(0.96f, 56)});
+    card.Frame(name + "Rule", At(kit::Top, {0, -216}, {size.x - 160, 6}), {Color{1, 1, 1, 0.2f}});
     engine::Ref<StartScreen> keep = menu;
-    engine::Ref<engine::GameObject> self = veil.object();
-    card.Button("closeButton", At(kit::TopRight, {-30, -30}, {150, 150}), kit::RoundButton(ButtonColor::Red, Icon::Close),
-                [keep, self] {
+    engine::Ref<engine::GameObject> self = root.object();
+    card.Button("closeButton", At(kit::TopRight, {-30, -30}, {150, 150}),
+                kit::RoundButton(ButtonColor::Red, Icon::Close), [keep, self] {
                     if (auto* m = keep.get()) m->PlayButtonSound();
                     if (auto* p = self.get()) p->SetActive(false);
                 });
-    veil.Hide();
-    menu->panels.emplace_back(veil.object());
-    *panel = veil.object();
+    root.Hide();
+    menu->panels.emplace_back(root.object());
+    *panel = root.object();
     return card;
 }
 
@@ -104,9 +103,10 @@ void BuildTitle(Node root) {
 void BuildBag(StartScreen* menu, Node root) {
     Node pill = root.Element("ballBagPanel", Pin(kit::TopRight, {-24, -40}, {300, 128}));
     pill.Backdrop(kit::Sprite(hud::Panel(300, 128, kit::Scale()), "ballBagPanel"));
-    pill.Picture("ballBagImage", At(kit::Left, {40, 10}, {150, 150}), kit::Sprite(hud::BallBag(150, kit::Scale()), "menuBag"));
-    menu->ballBagText =
-        pill.Label("ballBagText", Pin(kit::Right, {-26, 0}, {170, 110}), "0", {.size = 72, .align = engine::TextAnchor::MiddleRight});
+    pill.Picture("ballBagImage", At(kit::Left, {40, 10}, {150, 150}),
+                 kit::Sprite(hud::BallBag(150, kit::Scale()), "menuBag"));
+    menu->ballBagText = pill.Label("ballBagText", Pin(kit::Right, {-26, 0}, {170, 110}), "0",
+                                   {.size = 72, .align = engine::TextAnchor::MiddleRight});
 }
 
 void BuildLaterSlots(StartScreen* menu, Node root) {
@@ -152,7 +152,7 @@ engine::Text* SwitchRow(Node card, float y, Icon icon, const std::string& label,
 
 engine::GameObject* BuildSettingsPanel(StartScreen* menu, Node canvas) {
     engine::GameObject* obj = nullptr;
-    Node card = MenuPanel(canvas, menu, "settingsPanel", "Settings", {900, 1180}, &obj);
+    Node card = MenuPanel(canvas, menu, "settings", "Settings", &obj);
     auto* panel = Node(obj).Add<SettingsPanel>();
     panel->url = DeploymentSettings::GetString("url");
     panel->onColor = Color::Hex(0x23944d);
@@ -181,7 +181,7 @@ struct MerchItem {
 
 engine::GameObject* BuildMerchPanel(StartScreen* menu, Node canvas) {
     engine::GameObject* obj = nullptr;
-    Node card = MenuPanel(canvas, menu, "merchPanel", "Team Shop", {940, 1180}, &obj);
+    Node card = MenuPanel(canvas, menu, "merch", "Team Shop", &obj);
     auto* panel = Node(obj).Add<MerchPanel>();
     const MerchItem items[] = {
         {"buyJerseyButton", "Jerseys", "Street colours", Icon::Shirt, "MerchJerseyAddress"},
@@ -207,7 +207,8 @@ engine::GameObject* BuildMerchPanel(StartScreen* menu, Node canvas) {
         engine::Ref<StartScreen> keep = menu;
         engine::Ref<MerchPanel> merch = panel;
         const std::string address = DeploymentSettings::GetString(item.setting);
-        row.Button(item.button, At(kit::Right, {-120, 0}, {200, 120}), kit::RectButton(ButtonColor::Green, Icon::None, "Buy"),
+        row.Button(item.button, At(kit::Right, {-120, 0}, {200, 120}),
+                   kit::RectButton(ButtonColor::Green, Icon::None, "Buy"),
                    [keep, merch, address] {
                        if (auto* m = keep.get()) m->PlayButtonSound();
                        if (auto* p = merch.get()) p->OnBuyButtonClicked(address);

@@ -30,7 +30,8 @@ void BuildTempTutorial() {
     root.Veil("veil", Color::Hex(0x1d2b4a, 0.55f), false);
     auto* screen = root.Add<TempTutorialScreen>();
     Node card = root.Frame("tutorialCard", At(kit::Centre, {0, 80}, {900, 820}), kit::CardFrame(0.9f, 56));
-    card.Label("tutorialTitle", At(kit::Top, {0, -130}, {800, 140}), "How to Play", {.size = 96, .color = art::hud::Gold()});
+    card.Label("tutorialTitle", At(kit::Top, {0, -130}, {800, 140}), "How to Play",
+               {.size = 96, .color = art::hud::Gold()});
     card.Label("tutorialText", At(kit::Centre, {0, 20}, {780, 360}),
                "Swipe up from the ball to kick it between a walker's legs or under a car. Every nutmeg scores!",
                {.size = 50, .wrap = true});
