@@ -120,7 +120,8 @@ bool Start(const BootDef& def, std::string* error) {
 
     DeploymentSettings::Clear();
     if (def.loadSettings)
-        if (std::string e = DeploymentSettings::LoadForRun(gRun.dataDir, def.settingsFile); !e.empty()) return Fail(error, e);
+        if (std::string e = DeploymentSettings::LoadForRun(gRun.dataDir, def.settingsFile); !e.empty())
+            return Fail(error, e);
 
     if (def.seed) engine::RandomSource::SetSeed(*def.seed);
     if (def.now) engine::WallClock::Set(*def.now);

@@ -46,11 +46,9 @@ protected:
     StartMenuTest() : GameTestEnvironment("ts-start") {}
 
     void SetUp() override {
-        StartEngine();
+        StartRun();
         if (HasFatalFailure()) return;
-        engine::UI::Install();
         engine::Log::SetQuiet(true);
-        OpenDataFolder();
         engine::WallClock::Set(kNow);
         SoundManager::SetSound(true);
         SoundManager::SetMusic(true);
@@ -72,12 +70,10 @@ protected:
         engine::SceneManager::Register("Game", [] { engine::GameObject::Create("GameStub"); });
     }
     void TearDown() override {
-        engine::Engine::Reset(true);
+        Boot::Stop();
         engine::Platform::SetNotificationScheduler(nullptr);
         engine::Platform::SetShareSheet(nullptr);
-        DeploymentSettings::Clear();
         engine::WallClock::UseSystemTime();
-        CloseDataFolder();
     }
 
     /// Opens the menu and runs its first frame.
