@@ -90,7 +90,9 @@ TEST_F(BootTest, FirstSceneLoadsAfterTheCallersOwnStepsAndAnUnknownOneFailsNamin
     def.firstScene = "Nowhere";
     def.beforeFirstScene = nullptr;
     EXPECT_FALSE(Boot::Start(def, &error));
-    EXPECT_NE(error.find("unknown scene 'Nowhere' (scenes: Splash, Loading, Login, Game, Gameover"), std::string::npos) << error;
+    EXPECT_NE(error.find("unknown scene 'Nowhere' (scenes: Splash, Loading, Login, Start, Game, Gameover, Tutorial"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(BootTest, GivenDataFolderIsKeptAndBadSettingsFailTheStart) {

@@ -201,7 +201,7 @@ TEST_F(GameoverTest, HomeGoesThroughLoadingToStart) {
     EXPECT_EQ(GameConstants::NextScene, "Start");
     EXPECT_EQ(SceneAfterFrames(8), "Start");
     ASSERT_TRUE(Click("playbutton"));
-    EXPECT_EQ(SceneAfterFrames(), "Game");
+    EXPECT_EQ(SceneAfterFrames(8), "Game");
 }
 
 // --- Continue after a rewarded video ---

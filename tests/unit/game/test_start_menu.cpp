@@ -27,6 +27,7 @@
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
 #include "game/RewardDataContainer.h"
+#include "scenes/FrontEndArt.h"
 #include "services/DeploymentSettings.h"
 
 void RegisterStartScene();
@@ -102,7 +103,8 @@ protected:
         engine::Engine::Frame(1 / 60.f);
     }
 
-    std::string SceneAfterFrames(int n = 4) {
+    /// Enough frames for a change through the loading scene.
+    std::string SceneAfterFrames(int n = 10) {
         engine::Engine::RunFrames(n);
         return engine::SceneManager::ActiveSceneName();
     }
@@ -258,7 +260,9 @@ TEST_F(StartMenuTest, FirstFramePlaysAMenuTrackWhileMusicIsOnAndLeavingStopsIt) 
         ASSERT_NE(sound, nullptr) << "the menu brings a sound controller when none is alive";
         EXPECT_EQ(sound->musicSource->isPlaying(), music);
         if (music) {
-            EXPECT_EQ(sound->musicSource->clip, art::sounds::MenuMusic());
+            const auto tracks = MenuMusics();
+            EXPECT_TRUE(std::any_of(tracks.begin(), tracks.end(),
+                                    [&](const AudioStorage& t) { return t.audio == sound->musicSource->clip; }));
         }
         engine::SceneManager::LoadSceneNow("Game");
         EXPECT_FALSE(sound->musicSource->isPlaying());
