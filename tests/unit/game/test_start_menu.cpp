@@ -59,12 +59,9 @@ protected:
             "MerchScarfAddress":"https://shop.example/scarves"})",
                                               "test settings"),
                   "");
-        auto n = std::make_unique<engine::RecordingNotificationScheduler>();
-        notifications = n.get();
-        engine::Platform::SetNotificationScheduler(std::move(n));
-        auto s = std::make_unique<engine::RecordingShareSheet>();
-        shares = s.get();
-        engine::Platform::SetShareSheet(std::move(s));
+        notifications = Boot::RecordedNotifications();
+        shares = Boot::RecordedShares();
+        ASSERT_TRUE(notifications && shares);
         RegisterStartScene();
         RegisterTempTutorial();
         engine::SceneManager::Register("Loading", BuildLoadingScene);
@@ -72,8 +69,6 @@ protected:
     }
     void TearDown() override {
         Boot::Stop();
-        engine::Platform::SetNotificationScheduler(nullptr);
-        engine::Platform::SetShareSheet(nullptr);
         engine::WallClock::UseSystemTime();
     }
 
