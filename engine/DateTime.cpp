@@ -1,5 +1,7 @@
 #include "engine/DateTime.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -169,34 +171,47 @@ DateTime SystemLocalNow() {
                                local.tm_sec > 59 ? 59 : local.tm_sec);
 }
 
+/// `a + b`, kept within the clock's range (and clear of overflow).
+DateTime ClampedSum(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) sum = b > 0 ? DateTime::MaxValue().seconds : DateTime::MinValue().seconds;
+    return {std::clamp(sum, DateTime::MinValue().seconds, DateTime::MaxValue().seconds)};
+}
+
 }  // namespace
 
 DateTime Now() {
     std::lock_guard<std::mutex> lock(Mutex());
     const auto& s = State();
-    if (s.systemTime) return SystemLocalNow().AddSeconds(s.offset);
-    return s.base.AddSeconds(std::int64_t(s.ticked));
+    if (s.systemTime) return ClampedSum(SystemLocalNow().seconds, s.offset);
+    return ClampedSum(s.base.seconds, std::int64_t(s.ticked));
 }
 
 void Set(DateTime t) {
     std::lock_guard<std::mutex> lock(Mutex());
-    State() = ClockState{false, t, 0, 0};
+    State() = ClockState{false, ClampedSum(t.seconds, 0), 0, 0};
 }
 
 void Advance(std::int64_t seconds) {
     std::lock_guard<std::mutex> lock(Mutex());
     auto& s = State();
-    if (s.systemTime)
-        s.offset += seconds;
-    else
-        s.base = s.base.AddSeconds(seconds);
+    if (s.systemTime) {
+        // Kept so that the clock stops at an end rather than running on past it.
+        const std::int64_t now = SystemLocalNow().seconds;
+        s.offset = ClampedSum(ClampedSum(now, s.offset).seconds, seconds).seconds - now;
+    } else {
+        s.base = ClampedSum(ClampedSum(s.base.seconds, std::int64_t(s.ticked)).seconds, seconds);
+        s.ticked -= std::floor(s.ticked);
+    }
 }
 
 void Tick(double unscaledDelta) {
     std::lock_guard<std::mutex> lock(Mutex());
     auto& s = State();
-    // The system clock moves by itself; only a set clock follows the frames.
-    if (!s.systemTime && unscaledDelta > 0) s.ticked += unscaledDelta;
+    // The system clock moves by itself; only a set clock follows the frames,
+    // up to the end of its range.
+    if (!s.systemTime && unscaledDelta > 0)
+        s.ticked = std::min(s.ticked + unscaledDelta, double(DateTime::MaxValue().seconds - s.base.seconds) + 1);
 }
 
 void UseSystemTime() {

@@ -11,6 +11,8 @@ struct DateTime {
     std::int64_t seconds = 0;
 
     static DateTime MinValue() { return {0}; }
+    /// 9999-12-31T23:59:59, the last time the text forms can hold.
+    static DateTime MaxValue() { return {315537897599}; }
     static DateTime FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
     void ToCivil(int& year, int& month, int& day, int& hour, int& minute, int& second) const;
 
@@ -30,7 +32,8 @@ struct DateTime {
 };
 
 /// The local wall clock: a start time that advances with real time (also
-/// while the app is paused), and that scripts can move.
+/// while the app is paused), and that scripts can move. It stays within
+/// DateTime::MinValue() and MaxValue(), stopping at either end.
 namespace WallClock {
 DateTime Now();
 /// Sets the clock to a time (it advances from there).

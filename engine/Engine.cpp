@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -21,7 +22,8 @@ namespace {
 std::function<void()> gPhysicsHook, gRenderHook, gPollHook, gInputHook;
 std::function<void(float)> gLateHook;
 double gAccumulator = 0;
-bool gQuit = false;
+// Set from a signal handler too (Platform::QuitOnStopSignals), hence atomic.
+std::atomic<bool> gQuit{false};
 bool gPaused = false;
 // Owned registrations, removed by their owners; a reset keeps them.
 std::vector<std::pair<const void*, std::function<void(float)>>> gBackgroundTicks;

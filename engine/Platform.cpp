@@ -4,11 +4,15 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -63,6 +68,67 @@ bool AnyInterfaceUp() {
     }
     freeifaddrs(list);
     return up;
+}
+
+/// What a file that is not a regular one is, for messages.
+std::string KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+std::string SizeText(std::size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+/// Empty when `path` holds a regular file or nothing (so it may be
+/// replaced); else why not.
+std::string NotReplaceable(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? std::string() : "cannot write " + path + ": " + std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return {};
+    return path + " is not a regular file but " + KindOf(st.st_mode) + "; not replacing it";
+}
+
+/// Eight letters and digits for a fresh file name; not the game's random
+/// generator, whose seeded sequence must not move.
+std::string RandomSuffix() {
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits))
+        bits = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (std::uint64_t(::getpid()) << 32) ^ counter++;
+    std::string out;
+    for (int i = 0; i < 8; ++i, bits /= 36) out += alphabet[bits % 36];
+    return out;
+}
+
+bool WriteWhole(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Only a lock-free store happens in the handler.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int signal) {
+    gStopSignal.store(signal);
+    Engine::RequestQuit();
 }
 
 class DesktopDevice : public Device {
@@ -159,36 +225,165 @@ std::unique_ptr<Device> SetDevice(std::unique_ptr<Device> d) {
     return d;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        Log::Error("cannot write " + tmp + ": " + std::strerror(errno));
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    if (std::string why = NotReplaceable(path); !why.empty()) {
+        error = why;
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
+    // A fresh name, created here and now: an existing file or link of that
+    // name is never opened, so the write cannot land outside the folder.
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = path + ".tmp-" + RandomSuffix();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = "cannot write " + path + " (no temporary file beside it: " + std::strerror(errno) + ")";
+        return false;
+    }
+    bool ok = WriteWhole(fd, bytes) && ::fsync(fd) == 0;
     int savedErrno = errno;
-    ok = std::fclose(f) == 0 && ok;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
     if (!ok) {
-        Log::Error("cannot write " + tmp + ": " + std::strerror(savedErrno));
-        std::remove(tmp.c_str());
+        error = "cannot write " + tmp + ": " + std::strerror(savedErrno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Checked again: something else may have been put there meanwhile.
+    if (std::string why = NotReplaceable(path); !why.empty()) {
+        error = why;
+        ::unlink(tmp.c_str());
         return false;
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("cannot replace " + path + ": " + std::strerror(errno));
-        std::remove(tmp.c_str());
+        error = "cannot replace " + path + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
         return false;
     }
     // Make the rename itself durable.
     std::string dir = std::filesystem::path(path).parent_path().string();
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        fsync(dfd);
+        ::fsync(dfd);
         ::close(dfd);
     }
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (WriteFileAtomically(path, bytes, error)) return true;
+    Log::Error(error);
+    return false;
+}
+
+FileRead ReadRegularFile(const std::string& path, const ReadDef& def) {
+    FileRead r;
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the
+    // type is checked on what was opened.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (def.followLinks ? 0 : O_NOFOLLOW);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) {
+            r.status = FileRead::Status::Missing;
+            r.error = "no such file";
+        } else if (e == ELOOP && !def.followLinks) {
+            r.status = FileRead::Status::NotRegular;
+            r.error = "not a regular file but a symbolic link";
+        } else {
+            r.status = FileRead::Status::Failed;
+            r.error = std::string("cannot open: ") + std::strerror(e);
+        }
+        return r;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.status = FileRead::Status::Failed;
+        r.error = std::string("cannot read: ") + std::strerror(errno);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.status = FileRead::Status::NotRegular;
+        r.error = "not a regular file but " + KindOf(st.st_mode);
+        return r;
+    }
+    const std::string tooLarge = "larger than " + SizeText(def.maxBytes);
+    if (std::uint64_t(st.st_size) > def.maxBytes) {
+        r.status = FileRead::Status::TooLarge;
+        r.error = tooLarge;
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, O_RDONLY);
+    // Read to at most one byte past the limit: the file may grow meanwhile.
+    const std::size_t limit = def.maxBytes + 1;
+    std::string bytes(std::min(limit, std::max(std::size_t(st.st_size) + 1, std::size_t(4096))), '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got >= limit) break;
+            bytes.resize(std::min(bytes.size() * 2, limit));
+        }
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.status = FileRead::Status::Failed;
+            r.error = std::string("cannot read: ") + std::strerror(errno);
+            return r;
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    if (got > def.maxBytes) {
+        r.status = FileRead::Status::TooLarge;
+        r.error = tooLarge;
+        return r;
+    }
+    bytes.resize(got);
+    r.status = FileRead::Status::Ok;
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+std::string PrepareWritableFolder(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) return "not a folder";
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return "cannot be created (" + ec.message() + ")";
+    // Permissions alone do not say it (read-only mounts, the superuser), so
+    // a file is made and removed.
+    const std::string probe = folder + "/.write-check-" + RandomSuffix();
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::string("cannot be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+void QuitOnStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a save in progress is not cut short
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+std::string StopSignalName() {
+    switch (gStopSignal.load()) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    default: return {};
+    }
 }
 
 std::string MoveAside(const std::string& path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,9 +72,41 @@ inline void OpenURL(const std::string& url) { device().OpenURL(url); }
 bool IsOpenableUrl(const std::string& url);
 
 /// Replaces the file at `path` so that a crash leaves either the old or the
-/// new content whole: writes <path>.tmp, flushes, fsyncs and renames it over
-/// the file. False, with an error log line, when any step fails.
+/// new content whole: writes a temporary file of a fresh name in the same
+/// folder (created anew, never an existing file or link; owner-only), fsyncs
+/// it and renames it over the file. Only a regular file (not a link, FIFO,
+/// device or folder) is replaced. False, with an error log line, when any
+/// step fails.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+/// The same without the log line: `error` says what failed, naming the file.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+/// Reading a file from outside: only a regular file, checked without
+/// blocking (a FIFO or a device is never waited on), and at most a size that
+/// fits what it holds.
+struct FileRead {
+    enum class Status { Ok, Missing, NotRegular, TooLarge, Failed } status = Status::Missing;
+    std::string bytes;  ///< the whole file when Ok
+    std::string error;  ///< why not, e.g. "not a regular file (a FIFO)"; empty when Ok
+};
+struct ReadDef {
+    std::size_t maxBytes = 1 << 20;
+    /// False for files the game itself replaces: a link there is not read
+    /// (a save would not replace it), so it counts as not a regular file.
+    bool followLinks = true;
+};
+FileRead ReadRegularFile(const std::string& path, const ReadDef& def = {});
+
+/// Makes the folder (and its parents) when missing and checks that a file
+/// can be created in it. Empty when usable, else why not.
+std::string PrepareWritableFolder(const std::string& folder);
+
+/// Makes SIGTERM and SIGINT request an orderly quit (Engine::RequestQuit), as
+/// closing the window does. Install before the window system starts, so that
+/// it keeps these handlers instead of its own.
+void QuitOnStopSignals();
+/// "SIGTERM" or "SIGINT" once one was received, else empty.
+std::string StopSignalName();
 /// Renames a damaged file to <path>.unreadable-<unix time> (with a counter
 /// when that name is taken) so it is kept for inspection instead of being
 /// overwritten. Returns the new path, or empty when the rename failed.

@@ -1,23 +1,27 @@
 #include "engine/Prefs.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
 namespace engine::Prefs {
 namespace {
 
+// Far above what the keys need, and far below what could hurt to read.
+constexpr std::size_t kMaxStoreBytes = 1 << 20;
+
 struct Store {
     std::map<std::string, int> ints;
     std::map<std::string, std::string> strings;
+    /// Top-level members other than the two above (a later version's), kept
+    /// as read and written back with every write.
+    nlohmann::json others = nlohmann::json::object();
     std::string folder;  ///< empty until Open: sets stay in memory
 };
 
@@ -34,7 +38,7 @@ Store& TheStore() {
 std::string FilePath(const Store& s) { return s.folder + "/prefs.json"; }
 
 nlohmann::json ToJson(const Store& s) {
-    nlohmann::json j;
+    nlohmann::json j = s.others;
     j["ints"] = nlohmann::json::object();
     j["strings"] = nlohmann::json::object();
     for (const auto& [k, v] : s.ints) j["ints"][k] = v;
@@ -61,21 +65,13 @@ bool FitsInt(const nlohmann::json& v) {
     return false;
 }
 
-/// Reads the file into `out`; false with a reason when it cannot be used.
-bool ReadFile(const std::string& path, Store& out, std::string& reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot open";
-        return false;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) {
-        reason = "read error";
-        return false;
-    }
-    nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+/// Reads the file's JSON text into `out`; false with a reason when it cannot
+/// be used.
+bool ReadStore(const std::string& text, Store& out, std::string& reason) {
+    auto parsed = JsonReader::Parse(text, reason);
+    if (!parsed) return false;
+    nlohmann::json& j = *parsed;
+    if (!j.is_object()) {
         reason = "not a JSON object";
         return false;
     }
@@ -107,6 +103,9 @@ bool ReadFile(const std::string& path, Store& out, std::string& reason) {
             out.strings[k] = v.get<std::string>();
         }
     }
+    j.erase("ints");
+    j.erase("strings");
+    out.others = std::move(j);
     return true;
 }
 
@@ -152,11 +151,16 @@ void Open(const std::string& folder) {
     s = Store{};
     s.folder = folder.empty() ? "." : folder;
     const std::string path = FilePath(s);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;  // first run
+    // The store is replaced on every set, which is done only to a regular
+    // file: anything else there (a link included) is set aside, not read.
+    Platform::ReadDef def;
+    def.maxBytes = kMaxStoreBytes;
+    def.followLinks = false;
+    Platform::FileRead file = Platform::ReadRegularFile(path, def);
+    if (file.status == Platform::FileRead::Status::Missing) return;  // first run
     Store loaded;
-    std::string reason;
-    if (ReadFile(path, loaded, reason)) {
+    std::string reason = file.error;
+    if (file.status == Platform::FileRead::Status::Ok && ReadStore(file.bytes, loaded, reason)) {
         loaded.folder = s.folder;
         s = std::move(loaded);
         return;

@@ -5,7 +5,8 @@ namespace engine {
 
 /// The persistent key-value store of integers and strings. Kept in
 /// <data folder>/prefs.json as {"ints":{...},"strings":{...}}; every set is
-/// written through at once (temporary file, flush, rename).
+/// written through at once (temporary file, flush, rename). Other top-level
+/// members of the file (a later version's) are kept and written back.
 namespace Prefs {
 int GetInt(const std::string& key, int defaultValue = 0);
 void SetInt(const std::string& key, int value);
@@ -14,7 +15,8 @@ void SetString(const std::string& key, const std::string& value);
 bool HasKey(const std::string& key);
 
 /// Opens the store in a folder, reading what is there. A file that cannot be
-/// read is moved aside as prefs.json.unreadable-<time> with a log line.
+/// read (or is not a regular file, or is over 1 MiB) is moved aside as
+/// prefs.json.unreadable-<time> with a log line.
 void Open(const std::string& folder);
 /// Forgets the in-memory state (tests); the file stays.
 void Close();

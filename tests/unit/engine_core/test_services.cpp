@@ -161,7 +161,7 @@ TEST_F(PrefsTest, SurvivesRestartAndWritesTheDocumentedShape) {
     Prefs::Open(dir.path);
     EXPECT_EQ(Prefs::GetInt("highscore"), 1500);
     EXPECT_EQ(Prefs::GetString("displayname"), "Zoë \"Z\"");
-    EXPECT_FALSE(fs::exists(File() + ".tmp"));
+    EXPECT_EQ(FilesStartingWith(dir.path, "prefs"), std::vector<std::string>{"prefs.json"});
 }
 
 TEST_F(PrefsTest, BeforeOpenSetsStayInMemory) {
@@ -175,13 +175,15 @@ TEST_F(PrefsTest, LeftoverTempFileFromACrashIsIgnored) {
     Prefs::SetInt("music", 0);
     Prefs::Close();
     // A crash after writing the temporary file but before the rename.
-    WriteAll(File() + ".tmp", "{\"ints\":{\"music\":1");
+    const std::string leftover = File() + ".tmp-0a1b2c3d";
+    WriteAll(leftover, "{\"ints\":{\"music\":1");
     Prefs::Open(dir.path);
     EXPECT_EQ(Prefs::GetInt("music", 1), 0);
     EXPECT_FALSE(Log::Contains("unreadable"));
-    // The next set replaces the leftover.
+    // The next set writes a temporary file of its own and leaves the leftover be.
     Prefs::SetInt("music", 1);
-    EXPECT_FALSE(fs::exists(File() + ".tmp"));
+    EXPECT_EQ(ReadAll(leftover), "{\"ints\":{\"music\":1");
+    EXPECT_EQ(FilesStartingWith(dir.path, "prefs.json.tmp").size(), 1u);
     Prefs::Close();
     Prefs::Open(dir.path);
     EXPECT_EQ(Prefs::GetInt("music", 0), 1);
@@ -340,7 +342,7 @@ TEST(PlatformTest, WriteFileAtomicallyReplacesWholeFile) {
     WriteAll(path, std::string(100, 'x'));
     ASSERT_TRUE(Platform::WriteFileAtomically(path, "short"));
     EXPECT_EQ(ReadAll(path), "short");
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(FilesStartingWith(dir.path, "f"), std::vector<std::string>{"f"}) << "no temporary file is left";
     Log::SetQuiet(true);
     EXPECT_FALSE(Platform::WriteFileAtomically(dir.path + "/no/such/dir/f", "x"));
 }
