@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "game/FileManager.h"
 
@@ -36,12 +35,8 @@ int Encode(const std::string& deviceId, const std::string& json, const std::stri
     if (!KeyFor(deviceId, key, error)) return Fail(error);
     if (nlohmann::json::parse(json, nullptr, false).is_discarded()) return Fail("JSON_TEXT is not valid JSON");
     std::string envelope = FileManager::MakeEnvelope(FileManager::EncryptWith(json, key));
-    // The tool reports its own single error line.
-    const bool wasQuiet = engine::Log::IsQuiet();
-    engine::Log::SetQuiet(true);
-    const bool written = engine::Platform::WriteFileAtomically(out, envelope);
-    engine::Log::SetQuiet(wasQuiet);
-    if (!written) return Fail("cannot write " + out);
+    // Replaces only a regular file (or nothing): never a device, FIFO, folder or link.
+    if (!engine::Platform::WriteFileAtomically(out, envelope, error)) return Fail(error);
     return 0;
 }
 

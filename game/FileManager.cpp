@@ -5,18 +5,20 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
 namespace {
 
 constexpr std::size_t kKeyBytes = 16;
+// A record holds a few fields, some hundred bytes; this leaves room for a
+// later version's and refuses what no record can be before reading it.
+constexpr std::size_t kMaxRecordBytes = 64 << 10;
+constexpr std::size_t kMaxKeyFileBytes = 1 << 10;
 
 std::optional<std::string>& CachedKey() {
     static std::optional<std::string> key;
@@ -44,15 +46,16 @@ std::string RandomHexKey() {
 /// beside the records so that they stay readable across runs.
 std::string FallbackKey() {
     const std::string path = engine::Platform::PersistentDataPath() + "/device-key";
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::ifstream in(path, std::ios::binary);
-        std::string text;
-        std::getline(in, text);
+    engine::Platform::ReadDef def;
+    def.maxBytes = kMaxKeyFileBytes;
+    engine::Platform::FileRead file = engine::Platform::ReadRegularFile(path, def);
+    if (file.status != engine::Platform::FileRead::Status::Missing) {
+        std::string text = file.bytes.substr(0, file.bytes.find('\n'));
         while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-        if (IsHexKey(text)) return text;
+        if (file.status == engine::Platform::FileRead::Status::Ok && IsHexKey(text)) return text;
         std::string aside = engine::Platform::MoveAside(path);
-        engine::Log::Error("device key file " + path + " is unreadable; " +
+        engine::Log::Error("device key file " + path + " is unreadable" +
+                           (file.error.empty() ? std::string() : " (" + file.error + ")") + "; " +
                            (aside.empty() ? std::string("could not move it aside") : "moved to " + aside));
     }
     std::string key = RandomHexKey();
@@ -224,23 +227,24 @@ std::string FileManager::RecordPath(const std::string& name) {
     return engine::Platform::PersistentDataPath() + "/" + name;
 }
 
-FileManager::ReadResult FileManager::ReadRecordText(const std::string& path, const std::string& privateKey) {
+FileManager::ReadResult FileManager::ReadRecordText(const std::string& path, const std::string& privateKey,
+                                                    bool followLinks) {
     ReadResult r;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    engine::Platform::ReadDef def;
+    def.maxBytes = kMaxRecordBytes;
+    def.followLinks = followLinks;
+    engine::Platform::FileRead file = engine::Platform::ReadRegularFile(path, def);
+    if (file.status == engine::Platform::FileRead::Status::Missing) {
         r.status = ReadStatus::Missing;
-        r.error = "no such file";
+        r.error = file.error;
         return r;
     }
     r.status = ReadStatus::Unreadable;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buf;
-    if (in) buf << in.rdbuf();
-    if (!in || in.bad()) {
-        r.error = "cannot read the file";
+    if (file.status != engine::Platform::FileRead::Status::Ok) {
+        r.error = file.error;
         return r;
     }
-    auto base64 = ParseEnvelope(buf.str());
+    auto base64 = ParseEnvelope(file.bytes);
     if (!base64) {
         r.error = "not a record file (damaged envelope)";
         return r;
@@ -265,23 +269,27 @@ bool FileManager::SaveText(const std::string& json, const std::string& path) {
     }
     // Written whole to a temporary file and renamed, so the file never holds
     // a stale tail or half a record.
-    if (!engine::Platform::WriteFileAtomically(path, envelope)) {
-        LogSaveFailure(path, "write failed");
+    std::string error;
+    if (!engine::Platform::WriteFileAtomically(path, envelope, error)) {
+        LogSaveFailure(path, error);
         return false;
     }
     return true;
 }
 
 std::optional<nlohmann::json> FileManager::LoadJson(const std::string& path) {
-    ReadResult r = ReadRecordText(path, PrivateKey());
+    // Only a regular file is ever replaced by a save, so anything else at the
+    // path (a link included) is set aside rather than read.
+    ReadResult r = ReadRecordText(path, PrivateKey(), /*followLinks=*/false);
     if (r.status == ReadStatus::Missing) return std::nullopt;
     if (r.status == ReadStatus::Unreadable) {
         SetAside(path, r.error);
         return std::nullopt;
     }
-    nlohmann::json j = nlohmann::json::parse(r.text, nullptr, false);
-    if (j.is_discarded()) {
-        SetAside(path, "not JSON");
+    std::string error;
+    auto j = engine::JsonReader::Parse(r.text, error);
+    if (!j) {
+        SetAside(path, error);
         return std::nullopt;
     }
     return j;

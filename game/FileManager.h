@@ -40,7 +40,8 @@ public:
     }
 
     /// None when there is no file. A file that cannot be read, decrypted or
-    /// read as the record is moved aside (<path>.unreadable-<time>, with an
+    /// read as the record (or that is not a regular file, or is larger than
+    /// any record) is moved aside (<path>.unreadable-<time>, with an
     /// error log line) and also gives none, so the caller starts afresh
     /// without destroying it.
     template <class T>
@@ -79,8 +80,10 @@ public:
         std::string error;  ///< why, when not Ok
     };
     /// Reads and decrypts a record file without touching it and without
-    /// logging; the JSON text is not checked.
-    static ReadResult ReadRecordText(const std::string& path, const std::string& privateKey);
+    /// logging; the JSON text is not checked. Only a regular file of at most
+    /// 64 KiB is read (a link to one only when `followLinks`).
+    static ReadResult ReadRecordText(const std::string& path, const std::string& privateKey,
+                                     bool followLinks = true);
 
     /// Encrypts JSON text with PrivateKey() and writes it as a record file.
     static bool SaveText(const std::string& json, const std::string& path);

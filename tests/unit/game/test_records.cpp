@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -256,7 +258,7 @@ TEST_F(RecordsTest, SaveThenLoadGivesEqualRecordAndExactEnvelope) {
     ASSERT_TRUE(base64);
     EXPECT_EQ(bytes, FileManager::MakeEnvelope(*base64));  // nothing after the end record
     EXPECT_EQ(FileManager::DecryptData(*base64), R"({"TotalBallInStock":42,"rewardTime":"12/31/2024 11:59:59 PM"})");
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file is left";
 
     auto loaded = FileManager::Load<GameData>(path);
     ASSERT_TRUE(loaded);
@@ -495,4 +497,128 @@ TEST_F(RecordsTest, ToolErrorsGiveOneLineAndExitCodeOne) {
     EXPECT_TRUE(fs::exists(notJson));
     EXPECT_TRUE(SetAsideFiles("good").empty());
     EXPECT_TRUE(SetAsideFiles("garbage").empty());
+}
+
+// --- Files that are not what they seem ---
+
+namespace {
+
+mode_t ModeOf(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct Umask {
+    explicit Umask(mode_t m) : old(::umask(m)) {}
+    ~Umask() { ::umask(old); }
+    mode_t old;
+};
+
+}  // namespace
+
+// A save never writes through a temporary file that is already there (here a
+// link to a file outside the data folder), and records and the device key
+// are readable by their owner only.
+TEST_F(RecordsTest, SaveStaysInTheDataFolderAndIsOwnerOnly) {
+    Umask usual(022);
+    const std::string path = FileManager::RecordPath("GameData");
+    const std::string outside = dir + "-elsewhere";
+    WriteAll(outside, "precious");
+    fs::create_symlink(outside, path + ".tmp");
+    GameData data;
+    data.TotalBallInStock = 6;
+    FileManager::Save(data, path);
+    EXPECT_EQ(ReadAll(outside), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_EQ(FileManager::Load<GameData>(path), data);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    fs::remove(outside);
+
+    UseDevice("short");
+    ASSERT_EQ(FileManager::PrivateKey().size(), 32u);
+    EXPECT_EQ(ModeOf(dir + "/device-key"), 0600u);
+}
+
+// A record that is not a regular file, or far larger than any record, is not
+// read (nor waited on): it is moved aside like a damaged one, the log names
+// it, and the next save writes a regular file in its place.
+TEST_F(RecordsTest, ARecordThatIsNotARegularFileOrTooLargeIsSetAside) {
+    const std::string path = FileManager::RecordPath("GameData");
+    const std::string outside = dir + "-elsewhere";
+    GameData saved;
+    saved.TotalBallInStock = 9;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"a folder", [&] { fs::create_directory(path); }, "not a regular file"},
+        {"a link to a record elsewhere",
+         [&] {
+             FileManager::Save(saved, outside);
+             fs::create_symlink(outside, path);
+         },
+         "not a regular file"},
+        {"a record of 200 kB",
+         [&] {
+             std::string big = R"({"TotalBallInStock":9,"pad":")" + std::string(200000, 'x') + "\"}";
+             ASSERT_TRUE(FileManager::SaveText(big, path));
+         },
+         "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Log::Clear();
+        c.make();
+        EXPECT_FALSE(FileManager::Load<GameData>(path));
+        EXPECT_TRUE(engine::Log::Contains("record file " + path + " is unreadable (" + c.why));
+        ASSERT_EQ(SetAsideFiles("GameData").size(), 1u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        FileManager::Save(saved, path);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(FileManager::Load<GameData>(path), saved);
+        for (const auto& f : SetAsideFiles("GameData")) fs::remove_all(f);
+        fs::remove_all(path);
+    }
+    EXPECT_EQ(FileManager::Load<GameData>(outside), saved) << "the linked file is untouched";
+    fs::remove(outside);
+}
+
+// The tool neither replaces nor waits on what is not a regular file.
+TEST_F(RecordsTest, ToolTakesAndReplacesOnlyRegularFiles) {
+    const std::string fifo = dir + "/fifo", folder = dir + "/folder", link = dir + "/link", target = dir + "/target";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    WriteAll(target, "precious");
+    fs::create_symlink(target, link);
+    const std::string big = dir + "/big";
+    ASSERT_EQ(RunTool({"encode", kDevice, "{\"pad\":\"" + std::string(100000, 'x') + "\"}", big}).rc, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {{"encode", kDevice, "{}", fifo}, "not a regular file"},
+        {{"encode", kDevice, "{}", folder}, "not a regular file"},
+        {{"encode", kDevice, "{}", link}, "not a regular file"},
+        {{"decode", kDevice, fifo}, "not a regular file"},
+        {{"decode", kDevice, folder}, "not a regular file"},
+        {{"decode", kDevice, "/dev/zero"}, "not a regular file"},
+        {{"decode", kDevice, big}, "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        auto r = RunTool(c.args);
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_TRUE(OneErrorLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.args.back()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.fragment), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(target), "precious");
 }
