@@ -1,10 +1,11 @@
 #include "services/DeploymentSettings.h"
 
-
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "engine/JsonReader.h"
+#include "engine/Platform.h"
 
 namespace DeploymentSettings {
 
@@ -33,33 +34,36 @@ std::string ExecutableFolder() {
     return exe.parent_path().string();
 }
 
-std::string ReadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "settings file " + path + ": cannot be read";
-        return {};
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The shipped file is about 1 KiB; no settings file comes near this.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+// The settings are one flat object; a little room for what a later version nests.
+constexpr int kMaxDepth = 16;
+
+engine::Platform::FileRead ReadFile(const std::string& path) {
+    engine::Platform::ReadDef def;
+    def.maxBytes = kMaxFileBytes;
+    return engine::Platform::ReadRegularFile(path, def);
 }
+
+/// A value or a key from the file, short enough for a message.
+std::string Quote(const nlohmann::json& v) { return engine::JsonReader::Excerpt(v); }
 
 std::string ApplyTo(nlohmann::json& target, const nlohmann::json& object, const std::string& origin) {
     if (!object.is_object()) return "settings file " + origin + ": want a JSON object of keys and values";
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string& name = it.key();
         const Key* key = Find(name);
-        const std::string where = "settings file " + origin + ": key '" + name + "'";
+        const std::string where = "settings file " + origin + ": key '" + engine::JsonReader::Excerpt(name) + "'";
         if (!key) return where + ": unknown key";
         const nlohmann::json& v = it.value();
         if (key->type == Type::String) {
-            if (!v.is_string()) return where + ": want a text in quotes, got " + v.dump();
+            if (!v.is_string()) return where + ": want a text in quotes, got " + Quote(v);
         } else {
-            if (!v.is_number()) return where + ": want a number, got " + v.dump();
+            if (!v.is_number()) return where + ": want a number, got " + Quote(v);
             const double d = v.get<double>();
             if (!std::isfinite(d) || d < key->min || d > key->max)
                 return where + ": want a number from " + Describe(key->min) + " to " + Describe(key->max) +
-                       ", got " + v.dump();
+                       ", got " + Quote(v);
         }
         target[name] = v;
     }
@@ -67,16 +71,19 @@ std::string ApplyTo(nlohmann::json& target, const nlohmann::json& object, const 
 }
 
 std::string ParseInto(nlohmann::json& target, const std::string& text, const std::string& origin) {
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false, /*ignore_comments=*/true);
-    if (parsed.is_discarded()) return "settings file " + origin + ": not valid JSON";
-    return ApplyTo(target, parsed, origin);
+    std::string error;
+    auto parsed = engine::JsonReader::Parse(text, error, kMaxDepth, /*allowComments=*/true);
+    if (!parsed) return "settings file " + origin + ": " + error;
+    return ApplyTo(target, *parsed, origin);
 }
 
-std::string LoadFileInto(nlohmann::json& target, const std::string& path) {
-    std::string error;
-    const std::string text = ReadFile(path, error);
-    if (!error.empty()) return error;
-    return ParseInto(target, text, path);
+std::string LoadFileInto(nlohmann::json& target, const std::string& path, bool optional = false) {
+    engine::Platform::FileRead file = ReadFile(path);
+    using Status = engine::Platform::FileRead::Status;
+    if (file.status == Status::Missing && optional) return {};
+    if (file.status == Status::Missing) return "settings file " + path + ": cannot be read (no such file)";
+    if (file.status != Status::Ok) return "settings file " + path + ": " + file.error;
+    return ParseInto(target, file.bytes, path);
 }
 
 }  // namespace
@@ -133,11 +140,8 @@ std::string Load(const std::vector<std::string>& required, const std::vector<std
     if (std::string e = LoadFileInto(values, shipped); !e.empty()) return e;
     for (const Key& k : Keys())
         if (!values.contains(k.name)) return "settings file " + shipped + ": key '" + k.name + "': missing";
-    for (const std::string& path : optional) {
-        std::error_code ec;
-        if (!fs::exists(path, ec)) continue;
-        if (std::string e = LoadFileInto(values, path); !e.empty()) return e;
-    }
+    for (const std::string& path : optional)
+        if (std::string e = LoadFileInto(values, path, /*optional=*/true); !e.empty()) return e;
     for (const std::string& path : required)
         if (std::string e = LoadFileInto(values, path); !e.empty()) return e;
     gValues = std::move(values);
