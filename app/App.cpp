@@ -11,6 +11,8 @@
 #include "app/Script.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/render/Renderer.h"
@@ -148,6 +150,11 @@ int Main(int argc, char** argv) {
 }
 
 int Run(const Options& options) {
+    // Before SDL starts: it would put in handlers of its own that only post
+    // a quit event, which a headless run never reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    engine::Platform::QuitOnStopSignals();
+
     // The script is checked whole before anything starts.
     Script script;
     if (!options.script.empty()) {
@@ -166,6 +173,8 @@ int Run(const Options& options) {
         game.Stop();
         return 2;
     }
+    // The start resets the engine's quit request; a signal that came meanwhile still counts.
+    if (!engine::Platform::StopSignalName().empty()) engine::Engine::RequestQuit();
 
     int status = 0;
     if (!options.script.empty()) {
@@ -175,6 +184,8 @@ int Run(const Options& options) {
     } else {
         game.Loop();
     }
+    if (std::string signal = engine::Platform::StopSignalName(); !signal.empty())
+        engine::Log::Info(signal + " received: quitting");
     game.Stop();
     return status;
 }

@@ -112,6 +112,9 @@ bool Start(const BootDef& def, std::string* error) {
 
     InstallDevice(def);
     gRun.dataDir = engine::Platform::PersistentDataPath();
+    // A run whose saves would all fail stops here instead of playing on.
+    if (std::string e = engine::Platform::PrepareWritableFolder(gRun.dataDir); !e.empty())
+        return Fail(error, "data folder " + gRun.dataDir + ": " + e);
     FileManager::ResetPrivateKey();
     engine::Prefs::Close();
     engine::Prefs::Open(gRun.dataDir);

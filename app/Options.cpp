@@ -19,6 +19,13 @@ bool ParseU64(const std::string& text, std::uint64_t& out) {
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
+// The largest side of real screens; a window beyond would only cost memory.
+constexpr int kMaxWindowSide = 8192;
+// Shorter frames make no sense and, as a float, can round to nothing, so
+// that a wait never ends.
+constexpr double kMinFrameTime = 0.001;
+constexpr double kMaxFrameTime = 1.0;
+
 bool ParseSize(const std::string& text, int& w, int& h) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
@@ -26,8 +33,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     auto r1 = std::from_chars(a.data(), a.data() + a.size(), w);
     auto r2 = std::from_chars(b.data(), b.data() + b.size(), h);
     return r1.ec == std::errc() && r1.ptr == a.data() + a.size() && r2.ec == std::errc() &&
-           r2.ptr == b.data() + b.size() && !a.empty() && !b.empty() && w > 0 && h > 0 && w <= 16384 &&
-           h <= 16384;
+           r2.ptr == b.data() + b.size() && !a.empty() && !b.empty() && w > 0 && h > 0 && w <= kMaxWindowSide &&
+           h <= kMaxWindowSide;
 }
 
 }  // namespace
@@ -69,7 +76,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 o.seed = seed;
             } else if (arg == "--fixed-dt") {
                 double dt = 0;
-                if (!ParseFloat(v, dt) || dt <= 0 || dt > 1) return fail("--fixed-dt: want seconds in (0, 1], got '" + v + "'");
+                if (!ParseFloat(v, dt) || dt < kMinFrameTime || dt > kMaxFrameTime)
+                    return fail("--fixed-dt: want seconds from 0.001 to 1, got '" + v + "'");
                 o.fixedDt = float(dt);
             } else if (arg == "--now") {
                 auto t = engine::DateTime::ParseIso(v);
@@ -98,7 +106,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
                 if (v.empty()) return fail("--settings: empty file name");
                 o.settingsFile = v;
             } else if (arg == "--window") {
-                if (!ParseSize(v, o.windowWidth, o.windowHeight)) return fail("--window: want WxH, e.g. 540x960, got '" + v + "'");
+                if (!ParseSize(v, o.windowWidth, o.windowHeight))
+                    return fail("--window: want WxH, each side from 1 to 8192, e.g. 540x960, got '" + v + "'");
             }
         } else {
             return fail("unknown option '" + arg + "'");
@@ -115,21 +124,22 @@ std::string UsageText() {
 
 options:
   --headless                no window and no audio device
-  --data-dir DIR            persistent data folder
+  --data-dir DIR            persistent data folder; made when missing, and it must be writable
                             (default: $XDG_DATA_HOME/tunnel-street or ~/.local/share/tunnel-street)
   --device-id ID            device identifier (default: the machine id)
   --seed N                  seed of every random generator
-  --fixed-dt SECONDS        fixed frame time (headless default 1/60)
+  --fixed-dt SECONDS        fixed frame time, 0.001 to 1 (headless default 1/60)
   --now YYYY-MM-DDTHH:MM:SS local wall clock at start; it then advances with real time
   --network online|offline  reachability (default: from the network interfaces)
   --scene NAME              first scene (default: the app's first scene)
   --script FILE             play the script, then exit
   --exit-after SECONDS      exit after this much real time
-  --window WxH              window (or headless view) size, default 540x960
+  --window WxH              window (or headless view) size, each side up to 8192, default 540x960
   --ads house|none|fail     adverts: in-house (default), none (no advert controller), every load fails
   --settings FILE           settings overriding the shipped settings.json and the data folder's
   --help                    this text
 
-exit status: 0 done, 1 internal error, 2 script or option error, 3 failed expectation
+exit status: 0 done (also on SIGTERM or SIGINT), 1 internal error,
+             2 script, option, settings or data folder error, 3 failed expectation
 )";
 }

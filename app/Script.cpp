@@ -8,6 +8,7 @@
 #include "app/StateDump.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -29,6 +30,9 @@ bool Number(const std::string& text, double& out) {
     out = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(out);
 }
+
+// Some hundred thousand lines: more than any script is written or generated with.
+constexpr std::size_t kMaxScriptBytes = 4 << 20;
 
 bool Count(const std::string& text, int& out) {
     if (text.empty() || text.size() > 9) return false;
@@ -125,6 +129,7 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
             } else {
                 return fail("clock: want +1d2h30m or YYYY-MM-DDTHH:MM:SS, got '" + t[1] + "'");
             }
+            c.text = t[1];
         } else if (name == "dump-state" || name == "screenshot" || name == "dump-ui") {
             if (args != 1) return usage(name + " PATH");
             c.kind = name == "dump-state"   ? ScriptCommand::Kind::DumpState
@@ -147,15 +152,17 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
 }
 
 ParsedScript LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    engine::Platform::ReadDef def;
+    def.maxBytes = kMaxScriptBytes;
+    engine::Platform::FileRead file = engine::Platform::ReadRegularFile(path, def);
+    if (file.status != engine::Platform::FileRead::Status::Ok) {
         ParsedScript r;
-        r.error = path + ": cannot read the script";
+        r.error = file.status == engine::Platform::FileRead::Status::Missing
+                      ? path + ": cannot read the script (no such file)"
+                      : path + ": " + file.error;
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path);
+    return ParseScript(file.bytes, path);
 }
 
 // --- Running ---
@@ -259,7 +266,16 @@ private:
                 Frame();
             }
             break;
-        case K::ClockAdvance: engine::WallClock::Advance(c.clockSeconds); break;
+        case K::ClockAdvance: {
+            // Beyond these years a date can be neither written nor read back.
+            const engine::DateTime now = engine::WallClock::Now();
+            if (c.clockSeconds > engine::DateTime::MaxValue().seconds - now.seconds ||
+                c.clockSeconds < engine::DateTime::MinValue().seconds - now.seconds)
+                return Fail(c, 2, "clock: " + c.text + " from " + now.ToIso() +
+                                      " leaves the years 1 to 9999 the clock can show");
+            engine::WallClock::Advance(c.clockSeconds);
+            break;
+        }
         case K::ClockSet: engine::WallClock::Set(c.clockTime); break;
         case K::DumpState:
             if (!WriteText(c.text, StateDump().dump(2) + "\n")) return Fail(c, 2, "cannot write '" + c.text + "'");

@@ -21,8 +21,8 @@ struct ScriptCommand {
         Tap,          ///< a
         Swipe,        ///< a to b over seconds
         KeyBack,      ///< seconds
-        ClockAdvance, ///< clockSeconds
-        ClockSet,     ///< clockTime
+        ClockAdvance, ///< clockSeconds; text = the offset as written
+        ClockSet,     ///< clockTime; text = as written
         DumpState,    ///< text = path
         ExpectScene,  ///< text = scene name
         Click,        ///< text = object name

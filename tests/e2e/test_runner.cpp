@@ -207,6 +207,8 @@ TEST_F(BinaryRun, OptionErrorsGiveStatus2) {
         {"--network", "maybe"},
         {"--now", "2024-13-01T00:00:00"},
         {"--fixed-dt"},
+        {"--fixed-dt", "1e-50"},
+        {"--window", "16384x16384"},
         {"--script", "missing.txt"},
         {"--scene", "NoSuchScene", "--exit-after", "0"},
     };

@@ -96,10 +96,37 @@ TEST(Options, RefusesBadValues) {
         {"--bogus"}, {"--seed"}, {"--seed", "x"}, {"--seed", "-3"}, {"--fixed-dt", "0"},
         {"--fixed-dt", "abc"}, {"--now", "yesterday"}, {"--network", "wifi"}, {"--exit-after", "-1"},
         {"--window", "540"}, {"--window", "0x960"}, {"--window", "540x960x1"}, {"--data-dir", ""},
+        // A frame time that rounds to nothing as a float, or so small that `wait` never ends.
+        {"--fixed-dt", "1e-50"}, {"--fixed-dt", "1e-9"}, {"--fixed-dt", "1e-5"}, {"--fixed-dt", "0.0009"},
+        {"--fixed-dt", "1.001"},
+        // No screen is that large.
+        {"--window", "16384x16384"}, {"--window", "8193x960"}, {"--window", "540x8193"},
     };
     for (auto args : cases) {
         args.insert(args.begin(), "tunnel-street");
         ParsedOptions p = ParseOptions(int(args.size()), args.data());
         EXPECT_NE(p.error, "") << args[1];
+    }
+}
+
+TEST(Options, AcceptsTheEndsOfEachRange) {
+    struct Case {
+        std::vector<const char*> args;
+        float dt;
+        int w, h;
+    };
+    const Case cases[] = {
+        {{"--fixed-dt", "0.001"}, 0.001f, 540, 960},
+        {{"--fixed-dt", "1"}, 1.0f, 540, 960},
+        {{"--window", "8192x8192"}, 1.0f / 60.0f, 8192, 8192},
+        {{"--window", "1x1"}, 1.0f / 60.0f, 1, 1},
+    };
+    for (auto c : cases) {
+        c.args.insert(c.args.begin(), "tunnel-street");
+        ParsedOptions p = ParseOptions(int(c.args.size()), c.args.data());
+        ASSERT_EQ(p.error, "") << c.args[1] << " " << c.args[2];
+        EXPECT_FLOAT_EQ(p.options.FrameTime(), c.dt);
+        EXPECT_EQ(p.options.windowWidth, c.w);
+        EXPECT_EQ(p.options.windowHeight, c.h);
     }
 }
