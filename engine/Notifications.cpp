@@ -7,12 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonReader.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 
@@ -23,6 +21,8 @@ using nlohmann::json;
 
 constexpr const char* kFileName = "notifications.json";
 constexpr const char* kLockName = "notifications.lock";
+// A few notifications of some hundred bytes each; far below this.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
 
 PendingNotification MakePending(const LocalNotification& n) {
     PendingNotification p;
@@ -110,7 +110,8 @@ class FileLock {
 public:
     explicit FileLock(const std::string& dir) {
         const std::string path = dir + "/" + kLockName;
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link: the lock file is made in the data folder only.
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             Log::Error("cannot open " + path + ": " + std::strerror(errno));
             return;
@@ -131,26 +132,31 @@ private:
 /// that cannot be read is moved aside, with a log line, and counts as none.
 std::vector<PendingNotification> Load(const std::string& dir) {
     const std::string path = dir + "/" + kFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // The file is replaced on every change, which is done only to a regular
+    // file: anything else there (a link included) is set aside, not read.
+    Platform::ReadDef def;
+    def.maxBytes = kMaxFileBytes;
+    def.followLinks = false;
+    Platform::FileRead file = Platform::ReadRegularFile(path, def);
+    if (file.status == Platform::FileRead::Status::Missing) return {};
+    if (file.status == Platform::FileRead::Status::Failed) {
         // Unopenable (permissions): leave it where it is for the user to fix.
-        Log::Error("cannot read " + path);
+        Log::Error("cannot read " + path + ": " + file.error);
         return {};
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::string reason;
+    std::string reason = file.error;
     std::vector<PendingNotification> out;
-    json j = json::parse(buf.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("pending") || !j["pending"].is_array()) {
-        reason = "not a JSON object with a \"pending\" list";
-    } else {
-        for (const auto& e : j["pending"]) {
-            PendingNotification p;
-            if (!FromJson(e, p, reason)) break;
-            out.push_back(std::move(p));
+    if (reason.empty()) {
+        std::string error;
+        auto j = JsonReader::Parse(file.bytes, error);
+        if (!j || !j->is_object() || !j->contains("pending") || !j->at("pending").is_array()) {
+            reason = "not a JSON object with a \"pending\" list";
+        } else {
+            for (const auto& e : j->at("pending")) {
+                PendingNotification p;
+                if (!FromJson(e, p, reason)) break;
+                out.push_back(std::move(p));
+            }
         }
     }
     if (reason.empty()) return out;

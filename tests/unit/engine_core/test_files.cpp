@@ -13,6 +13,7 @@
 
 #include "engine/DateTime.h"
 #include "engine/Log.h"
+#include "engine/Notifications.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 
@@ -213,6 +214,52 @@ TEST_F(FilesTest, StoreReadsOnlyARegularFileOfBoundedSize) {
         for (const auto& f : SetAside("prefs.json")) fs::remove_all(dir / "data" / f);
         fs::remove_all(at);
     }
+}
+
+// --- Pending notifications ---
+
+// The same for the notifications file; and its lock file is made in the
+// folder, never through a link.
+TEST_F(FilesTest, NotificationsReadOnlyARegularFileOfBoundedSize) {
+    const fs::path outside = dir / "elsewhere", at = dir / "data" / "notifications.json";
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path& at, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }},
+        {"a link to a file elsewhere", [](const fs::path& at, const fs::path& o) { fs::create_symlink(o, at); }},
+        {"a file of 2 MB",
+         [](const fs::path& at, const fs::path&) {
+             WriteAll(at, R"({"pending": [], "pad": ")" + std::string(2 << 20, 'x') + R"("})");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Clear();
+        WriteAll(outside, R"({"pending": []})");
+        c.make(at, outside);
+        auto scheduler = MakeDesktopNotificationScheduler((dir / "data").string());
+        EXPECT_TRUE(scheduler->Pending().empty());
+        EXPECT_TRUE(Log::Contains("pending notifications unreadable"));
+        ASSERT_EQ(SetAside("notifications.json").size(), 1u);
+        LocalNotification n;
+        n.id = 4;
+        n.title = "t";
+        n.message = "m";
+        scheduler->Schedule(n);
+        ASSERT_EQ(scheduler->Pending().size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+        EXPECT_EQ(ReadAll(outside), R"({"pending": []})");
+        for (const auto& f : SetAside("notifications.json")) fs::remove_all(dir / "data" / f);
+        fs::remove_all(at);
+    }
+
+    fs::remove(dir / "data" / "notifications.lock");
+    fs::create_symlink(dir / "made-through-a-link", dir / "data" / "notifications.lock");
+    MakeDesktopNotificationScheduler((dir / "data").string())->Pending();
+    EXPECT_FALSE(fs::exists(dir / "made-through-a-link"));
 }
 
 // --- The wall clock ---
