@@ -206,7 +206,8 @@ TEST_F(FilesTest, StoreReadsOnlyARegularFileOfBoundedSize) {
 
         Prefs::Open((dir / "data").string());
         EXPECT_EQ(Prefs::GetInt("signin", 0), 0);
-        EXPECT_TRUE(Log::Contains(at.string() + " is unreadable (" + c.why)) << (Log::Lines().empty() ? "" : Log::Lines().back());
+        EXPECT_TRUE(Log::Contains(at.string() + " is unreadable (" + c.why))
+            << (Log::Lines().empty() ? "" : Log::Lines().back());
         ASSERT_EQ(SetAside("prefs.json").size(), 1u);
         Prefs::SetInt("sound", 0);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
