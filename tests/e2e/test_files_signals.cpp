@@ -201,7 +201,9 @@ TEST_F(OutsideRun, StopSignalsEndEveryRunInOrder) {
             fs::remove_all(dataDir, ec);
             fs::remove(dir / "ready.json", ec);
             std::vector<std::string> args = c.args;
-            args.insert(args.end(), {"--data-dir", dataDir.string(), "--device-id", kDevice, "--seed", "1"});
+            // The game scene saves the bag as it starts, which shows the run is up.
+            args.insert(args.end(),
+                        {"--scene", "Game", "--data-dir", dataDir.string(), "--device-id", kDevice, "--seed", "1"});
             Spawned run(dir, args, c.env);
             ASSERT_TRUE(run.WaitFor(dir / c.ready)) << e2e::ReadFile(dir / "err.txt");
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
