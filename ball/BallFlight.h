@@ -31,6 +31,10 @@ struct BallFlight {
     float speed = 1;
     /// Length of the 2D physics gravity vector.
     float gravity = 0;
+    /// Scale change per second (divided by `speed`) on the curve and after a
+    /// deviation; the tutorial's ball changes size more slowly.
+    float shrinkRate = kShrinkRate;
+    float growRate = kGrowRate;
 
     /// The point of the curve at parameter t; on the curve the ball's depth
     /// equals its height.
@@ -38,15 +42,15 @@ struct BallFlight {
     /// Curve parameter gained in a frame of dt seconds.
     float Advance(float dt) const { return dt * speed; }
     /// Scale lost on the curve in a frame of dt seconds.
-    float ShrinkStep(float dt) const { return kShrinkRate * dt / speed; }
+    float ShrinkStep(float dt) const { return shrinkRate * dt / speed; }
     /// Scale of a ball kicked at scale 1 once its curve parameter is t.
-    float ScaleAt(float t) const { return 1 - kShrinkRate * (t / speed) / speed; }
+    float ScaleAt(float t) const { return 1 - shrinkRate * (t / speed) / speed; }
 
     /// Offset from the ball's current position on the deviated path, `seconds`
     /// after the deviation (`direction` is then the reversed swipe vector).
     engine::Vec2 DeviatedOffset(float seconds) const;
     /// Scale gained on the deviated path in a frame of dt seconds.
-    float GrowStep(float dt) const { return kGrowRate * dt / speed; }
+    float GrowStep(float dt) const { return growRate * dt / speed; }
 
     /// The ball on its curve after some frames.
     struct Reach {

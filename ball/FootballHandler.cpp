@@ -1,6 +1,7 @@
 #include "ball/FootballHandler.h"
 
 #include "ball/BallFlight.h"
+#include "ball/BallMotion.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -11,18 +12,6 @@
 
 namespace Tolvar::Brisko {
 
-namespace {
-
-void CollectActiveWalkers(engine::Scene* scene, std::vector<engine::Ref<PlayerManager>>& out) {
-    if (!scene) return;
-    for (auto& obj : scene->objects()) {
-        if (!obj->activeInHierarchy()) continue;
-        for (PlayerManager* w : obj->GetComponents<PlayerManager>()) out.emplace_back(w);
-    }
-}
-
-}  // namespace
-
 BallFlight FootballHandler::Flight() const {
     return {.origin = startPosition,
             .direction = _direction.xy(),
@@ -31,10 +20,7 @@ BallFlight FootballHandler::Flight() const {
 }
 
 void FootballHandler::OnCreate() {
-    playerManager.clear();
-    CollectActiveWalkers(engine::SceneManager::ActiveScene(), playerManager);
-    engine::Scene* persistent = engine::SceneManager::PersistentScene();
-    if (persistent != engine::SceneManager::ActiveScene()) CollectActiveWalkers(persistent, playerManager);
+    playerManager = ActiveWalkers();
 }
 
 void FootballHandler::Start() {
@@ -53,14 +39,7 @@ void FootballHandler::DeviateBall() {
 }
 
 void FootballHandler::MoveOnCurve() {
-    const float dt = engine::Time::deltaTime;
-    const BallFlight flight = Flight();
-    fTime += flight.Advance(dt);
-    engine::Vec3 p = flight.PointAt(fTime);
-    engine::Transform& tr = *transform();
-    const float shrink = flight.ShrinkStep(dt);
-    tr.localScale = {tr.localScale.x - shrink, tr.localScale.y - shrink, tr.localScale.z - shrink};
-    tr.SetPosition(p);
+    const engine::Vec3 p = StepOnCurve(*transform(), Flight(), fTime, engine::Time::deltaTime);
 
     if (p.y > BallFlight::kFieldTop) {
         if (!isPassThroughPlayer && !turnOff && !isPassThroughCar) {
@@ -103,16 +82,6 @@ void FootballHandler::CheckWalkers() {
     }
 }
 
-void FootballHandler::MoveDeviated() {
-    const float dt = engine::Time::deltaTime;
-    dTime += dt;
-    const BallFlight flight = Flight();
-    const engine::Vec2 d = flight.DeviatedOffset(dTime);
-    engine::Transform& tr = *transform();
-    engine::Vec3 p = tr.position();
-    tr.SetPosition({p.x + d.x, p.y + d.y, -d.y});
-    const float grow = flight.GrowStep(dt);
-    tr.localScale = {tr.localScale.x + grow, tr.localScale.y + grow, tr.localScale.z + grow};
-}
+void FootballHandler::MoveDeviated() { StepDeviated(*transform(), Flight(), dTime, engine::Time::deltaTime); }
 
 }  // namespace Tolvar::Brisko

@@ -54,6 +54,7 @@ engine::Routine FootballSpawner::EnableSwipe() {
     co_await engine::NextFrame{};
     co_await engine::NextFrame{};
     SwipeHandler::SetCanSwipe(true);
+    OnSwipeEnabled();
 }
 
 void FootballSpawner::SpawnPlayer(engine::Vec3 direction) {
@@ -62,9 +63,17 @@ void FootballSpawner::SpawnPlayer(engine::Vec3 direction) {
         GameConstants::pause = false;
         return;
     }
+    Kick(direction);
+}
+
+engine::GameObject* FootballSpawner::MakeBall() {
+    return PlayerPrefab ? engine::Instantiate(PlayerPrefab, transform()->position()) : nullptr;
+}
+
+void FootballSpawner::Kick(engine::Vec3 direction) {
     GameManagerGM* manager = GameManagerGM::Instance.get();
-    if (!manager || !manager->IsBallAvailableToThrow() || !PlayerPrefab) return;
-    engine::GameObject* ball = engine::Instantiate(PlayerPrefab, transform()->position());
+    if (!manager || !manager->IsBallAvailableToThrow()) return;
+    engine::GameObject* ball = MakeBall();
     if (!ball) return;
     if (auto* handler = ball->GetComponent<FootballHandler>()) {
         handler->SetDirection(direction);

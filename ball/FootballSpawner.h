@@ -24,11 +24,22 @@ public:
     void OnDown();
     void OnDrag();
     void OnUp();
-    /// OnEndFiring handler: one ball kicked with this swipe vector.
+    /// OnEndFiring handler: one ball kicked with this swipe vector, unless
+    /// the release only closed the pause screen.
     void SpawnPlayer(engine::Vec3 direction);
     /// Waits three frames, then switches swiping back on.
     engine::Routine EnableSwipe();
 
+protected:
+    /// The kick itself: the game's launcher kicks while the player holds
+    /// hand balls.
+    virtual void Kick(engine::Vec3 direction);
+    /// Makes a ball from PlayerPrefab at the launcher; null without a template.
+    engine::GameObject* MakeBall();
+    /// Swiping has just been switched back on after a release.
+    virtual void OnSwipeEnabled() {}
+
+public:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;

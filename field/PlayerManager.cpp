@@ -121,13 +121,12 @@ void PlayerManager::OnTriggerEnter(engine::Collider2D& other) {
     engine::GameObject* ball = other.gameObject();
     if (!ball || !ball->CompareTag("Football")) return;
     auto* h = ball->GetComponent<FieldBall>();
-    // Only the game's ball is a FieldBall so far. The tutorial's ball will be
-    // one too: the same stumble and deviation as below, without the report
-    // and the vibration.
     if (!h) return;
     // A ball that has nutmegged passes through every walker.
     if (h->IsPassThroughPlayer()) return;
-    if (auto* gm = GameManagerGM::Instance.get()) gm->HandleBallOnNutmeg(false, false, false);
+    // The tutorial's ball gets the same stumble and deviation, unreported and unfelt.
+    const bool counts = h->CountsInMatch();
+    if (auto* gm = GameManagerGM::Instance.get(); gm && counts) gm->HandleBallOnNutmeg(false, false, false);
     other.SetEnabled(false);
     CancelWalkCycle();
     PlayhitSound();
@@ -140,7 +139,7 @@ void PlayerManager::OnTriggerEnter(engine::Collider2D& other) {
             })
             .OnComplete([this] { engine::DOColor(spriteRenderer, engine::Color::White(), 0.2f); });
     }
-    if (GameConstants::Vibration()) engine::Platform::device().Vibrate();
+    if (counts && GameConstants::Vibration()) engine::Platform::device().Vibrate();
 }
 
 void PlayerManager::PlayhitSound() {

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "art/Scenery.h"
 #include "ball/FootballHandler.h"
@@ -59,11 +61,13 @@ private:
     engine::SpriteRenderer* sprite_ = nullptr;
 };
 
-engine::Template BallTemplate(float ppu) {
+}  // namespace
+
+engine::Template BallTemplate(float ppu, std::function<void(engine::GameObject&)> addHandler) {
     // Painted at the full art size and shown at the ball's own size, so it
     // stays sharp; the collider matches the drawn disc.
     engine::SpritePtr sprite = MakeSprite(art::MakeBall(ppu), "ball", ppu / ballDrawScale);
-    return [sprite]() {
+    return [sprite, addHandler]() {
         auto* ball = engine::GameObject::Create("ball");
         ball->tag = "Football";
         auto* sr = ball->AddComponent<engine::SpriteRenderer>();
@@ -75,11 +79,12 @@ engine::Template BallTemplate(float ppu) {
         auto* collider = ball->AddComponent<engine::CircleCollider2D>();
         collider->isTrigger = true;
         collider->radius = field::kBallRadius;
-        ball->AddComponent<FootballHandler>();
-        ball->AddComponent<BallBehindWalkers>();  // after the handler: same frame as the nutmeg
+        addHandler(*ball);
         return ball;
     };
 }
+
+namespace {
 
 engine::Template DotTemplate(float ppu) {
     engine::SpritePtr sprite = MakeSprite(art::MakeTrajectoryDot(ppu), "dot", ppu);
@@ -94,7 +99,8 @@ engine::Template DotTemplate(float ppu) {
 
 }  // namespace
 
-void BuildGameLauncher(GameManagerGM* manager) {
+FootballSpawner* BuildKickRig(const std::function<FootballSpawner*(engine::GameObject&)>& addSpawner,
+                              engine::Template ball) {
     const float ppu = GameArtPixelsPerUnit();
 
     PublishSwipeState(*engine::GameObject::Create("SwipeHandler")->AddComponent<SwipeHandler>());
@@ -107,9 +113,9 @@ void BuildGameLauncher(GameManagerGM* manager) {
 
     auto* launcher = engine::GameObject::Create("launcher");
     launcher->transform.localPosition = {0, field::kKickLineY, 0};
-    auto* spawner = launcher->AddComponent<FootballSpawner>();
+    FootballSpawner* spawner = addSpawner(*launcher);
     PublishLauncherState(*spawner);
-    spawner->PlayerPrefab = BallTemplate(ppu);
+    spawner->PlayerPrefab = std::move(ball);
     spawner->PlayerSpeed = ballSpeed;
 
     auto* handle = engine::GameObject::Create("launcherHandle", &launcher->transform);
@@ -125,15 +131,6 @@ void BuildGameLauncher(GameManagerGM* manager) {
     trajectory->NumberOfTrajectoryDots = aimDots;
     trajectory->offsetRotation = aimOffsetRotation;
 
-    // The ball waiting to be kicked rides on the launcher.
-    if (manager)
-        if (auto* waiting = manager->balObject.get()) {
-            waiting->transform.SetParent(&launcher->transform, false);
-            waiting->transform.localPosition = {0, 0, 0};
-            // The same size as the ball that is kicked from it.
-            waiting->transform.localScale = {ballDrawScale, ballDrawScale, 1};
-        }
-
     // Below everything else on the UI, so HUD buttons over the strip win.
     auto* drag = kit::Canvas("LauncherCanvas", -10)
                      .Element("dragControl", kit::Strip(kit::Bottom, dragControlHeight))
@@ -142,4 +139,23 @@ void BuildGameLauncher(GameManagerGM* manager) {
     drag->onDown.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnDown(); });
     drag->onDrag.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnDrag(); });
     drag->onUp.Add([target](engine::Vec2) { if (auto* s = target.get()) s->OnUp(); });
+    return spawner;
+}
+
+void BuildGameLauncher(GameManagerGM* manager) {
+    const float ppu = GameArtPixelsPerUnit();
+    FootballSpawner* spawner = BuildKickRig([](engine::GameObject& o) { return o.AddComponent<FootballSpawner>(); },
+                                            BallTemplate(ppu, [](engine::GameObject& ball) {
+                                                ball.AddComponent<FootballHandler>();
+                                                // After the handler: the same frame as the nutmeg.
+                                                ball.AddComponent<BallBehindWalkers>();
+                                            }));
+    // The ball waiting to be kicked rides on the launcher.
+    if (manager)
+        if (auto* waiting = manager->balObject.get()) {
+            waiting->transform.SetParent(&spawner->gameObject()->transform, false);
+            waiting->transform.localPosition = {0, 0, 0};
+            // The same size as the ball that is kicked from it.
+            waiting->transform.localScale = {ballDrawScale, ballDrawScale, 1};
+        }
 }

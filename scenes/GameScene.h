@@ -4,9 +4,15 @@
 // (the order is the creation order, which decides the order of the enable
 // steps: the game manager's before the HUD's).
 
+#include <functional>
+
+#include "engine/GameObject.h"
+
 class GameManagerGM;
+namespace Tolvar::Brisko {
+class FootballSpawner;
+}
 namespace engine {
-class GameObject;
 class Transform;
 }  // namespace engine
 
@@ -25,6 +31,14 @@ void PreloadGameField(const std::function<void(float)>& report);
 /// Swipe detector, aiming line, launcher with its drag control and the ball
 /// template. scenes/GameLauncher.cpp
 void BuildGameLauncher(GameManagerGM* manager);
+/// A kicked ball as the launchers make it (sprite, trigger, "Football"
+/// label); `addHandler` adds the ball's own behaviour. scenes/GameLauncher.cpp
+engine::Template BallTemplate(float pixelsPerUnit, std::function<void(engine::GameObject&)> addHandler);
+/// The kick: swipe detector, kick line, the launcher (its spawner added by
+/// `addSpawner`, kicking `ball`) with its drag handle and aiming line, and
+/// the drag control along the bottom. scenes/GameLauncher.cpp
+Tolvar::Brisko::FootballSpawner* BuildKickRig(
+    const std::function<Tolvar::Brisko::FootballSpawner*(engine::GameObject&)>& addSpawner, engine::Template ball);
 /// The HUD canvas: GameUIManager, GamePlayPanel, message popup; returns the
 /// canvas so the pause screen can be added to it. scenes/GameHud.cpp
 engine::Transform* BuildGameHud(GameManagerGM* manager);

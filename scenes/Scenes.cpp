@@ -10,7 +10,7 @@ void BuildSplashScene();       // scenes/SplashScene.cpp
 void BuildLoadingScene();      // scenes/LoadingScene.cpp
 void BuildLoginScene();        // scenes/LoginScene.cpp
 void RegisterStartScene();     // scenes/StartScene.cpp
-void RegisterTempTutorial();   // scenes/TempTutorial.cpp
+void RegisterTutorialScene();  // scenes/TutorialScene.cpp
 
 // The game's scenes go here, the first one being the scene the app starts
 // in. The app itself adds its engine test scene after these.
@@ -28,5 +28,5 @@ void RegisterScenes() {
     RegisterStartScene();
     engine::SceneManager::Register("Game", BuildGameScene, PreloadGameScene);
     RegisterGameoverScene();
-    RegisterTempTutorial();  // last: a stand-in only while the real lesson is not registered
+    RegisterTutorialScene();
 }
