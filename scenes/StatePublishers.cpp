@@ -19,6 +19,8 @@
 #include "screens/GamePlayPanel.h"
 #include "screens/PausePanel.h"
 #include "services/AdsService.h"
+#include "tutorial/FootballSpawnerTutorial.h"
+#include "tutorial/TutorialManager.h"
 
 using Tolvar::Brisko::FootballHandler;
 using Tolvar::Brisko::FootballSpawner;
@@ -181,6 +183,30 @@ void PublishHudState(GamePlayPanel& panel) {
                                : nullptr;
             j["bagButtonInteractable"] = button ? button->interactable : false;
         }
+        return j;
+    });
+}
+
+void PublishTutorialState(TutorialManager& tutorial) {
+    engine::Ref<TutorialManager> ref(&tutorial);
+    PublisherBeside(tutorial)->Add("tutorial", [ref] {
+        nlohmann::json j;
+        TutorialManager* t = ref.get();
+        if (!t) return j;
+        auto shown = [](engine::GameObject* go) { return go && go->activeSelf(); };
+        j["infoText"] = t->infoText && shown(t->infoText->gameObject()) ? t->infoText->text : "";
+        j["ballbagText"] = t->ballbagText ? t->ballbagText->text : "";
+        j["currentBagText"] = t->currentBagText ? t->currentBagText->text : "";
+        j["gotoStep5"] = t->gotoStep5;
+        j["player"] = shown(t->player);
+        j["bag"] = shown(t->stockObject);
+        j["question"] = shown(t->messagePanel);
+        j["quitPanel"] = shown(t->QuitPanel);
+        if (auto* go = engine::GameObject::FindIncludingInactive("launcher"))
+            if (auto* s = go->GetComponent<FootballSpawnerTutorial>()) {
+                j["gotoStep2"] = s->gotoStep2;
+                j["gotoStep3"] = s->gotoStep3;
+            }
         return j;
     });
 }

@@ -9,6 +9,7 @@ class AdsManager;
 class GameManagerGM;
 class GamePlayPanel;
 class SoundManager;
+class TutorialManager;
 namespace Tolvar::Brisko {
 class FootballSpawner;
 class SwipeHandler;
@@ -35,3 +36,9 @@ void PublishSwipeState(Tolvar::Brisko::SwipeHandler& swipe);
 void PublishLauncherState(Tolvar::Brisko::FootballSpawner& spawner);
 /// "hud": the score, the texts on show and the bag button.
 void PublishHudState(GamePlayPanel& panel);
+
+// --- The "Tutorial" scene ---
+
+/// "tutorial": the instruction on show, the counters, the one-shot flags and
+/// which of the lesson's objects are shown.
+void PublishTutorialState(TutorialManager& tutorial);

@@ -15,6 +15,7 @@
 #include "scenes/GameField.h"
 #include "scenes/GameScene.h"
 #include "scenes/ScreenKit.h"
+#include "scenes/StatePublishers.h"
 #include "tutorial/FootballHandlerTutorial.h"
 #include "tutorial/FootballSpawnerTutorial.h"
 #include "tutorial/TutorialManager.h"
@@ -136,6 +137,7 @@ void BuildTutorialScene() {
     sound->clip = art::sounds::CoinCollect();
     auto* tutorial = managerObject->AddComponent<TutorialManager>();
     tutorial->audioSource = sound;
+    PublishTutorialState(*tutorial);
 
     BuildStreet(tutorial);
 
