@@ -44,9 +44,10 @@ wait 1
 expect-scene Tutorial
 dump-state tutorial.json
 screenshot tutorial.png
-click gameButton
-wait 1
-expect-scene Game
+key back 0.1
+click leaveButton
+wait 2
+expect-scene Start
 )";
 
 /// The text of the element with this name in a dump-ui list.

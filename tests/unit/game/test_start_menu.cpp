@@ -31,7 +31,7 @@
 #include "services/DeploymentSettings.h"
 
 void RegisterStartScene();
-void RegisterTempTutorial();
+void RegisterTutorialScene();  // scenes/TutorialScene.cpp
 void BuildLoadingScene();
 
 namespace {
@@ -63,7 +63,7 @@ protected:
         shares = Boot::RecordedShares();
         ASSERT_TRUE(notifications && shares);
         RegisterStartScene();
-        RegisterTempTutorial();
+        RegisterTutorialScene();
         engine::SceneManager::Register("Loading", BuildLoadingScene);
         engine::SceneManager::Register("Game", [] { engine::GameObject::Create("GameStub"); });
     }
