@@ -29,6 +29,7 @@
 #include "game/RewardDataContainer.h"
 #include "scenes/FrontEndArt.h"
 #include "services/DeploymentSettings.h"
+#include "tutorial/TutorialManager.h"
 
 void RegisterStartScene();
 void RegisterTutorialScene();  // scenes/TutorialScene.cpp
@@ -216,7 +217,8 @@ TEST_F(StartMenuTest, FirstPlayOpensTheTutorialAndTheNextTheGame) {
     EXPECT_EQ(engine::Prefs::GetInt("tutorial", -1), 1);
     EXPECT_EQ(GameConstants::NextScene, "Tutorial");
     EXPECT_EQ(SceneAfterFrames(), "Tutorial");
-    Click("gameButton");  // the lesson's way on
+    ASSERT_TRUE(TutorialManager::Instance);
+    TutorialManager::Instance->OnYesButtonClicked();  // the lesson's closing "yes"
     EXPECT_EQ(SceneAfterFrames(), "Game");
 
     OpenMenu();
