@@ -141,6 +141,68 @@ std::optional<DateTime> DateTime::ParseGeneral(const std::string& text) {
     return FromCivil(y, mo, d, h24, mi, s);
 }
 
+int DateTime::LocalOffsetMinutes(DateTime local) {
+    int y, mo, d, h, mi, s;
+    local.ToCivil(y, mo, d, h, mi, s);
+    // Years beyond what mktime handles take the offset of a nearby year.
+    std::tm tm{};
+    tm.tm_year = std::min(std::max(y, 1902), 2037) - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    if (std::mktime(&tm) == std::time_t(-1)) return 0;
+    return int(tm.tm_gmtoff / 60);
+}
+
+std::string DateTime::ToRoundTrip() const {
+    std::string text = ToIso();
+    if (*this == MinValue()) return text;
+    const int offset = LocalOffsetMinutes(*this);
+    const int a = offset < 0 ? -offset : offset;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", offset < 0 ? '-' : '+', a / 60, a % 60);
+    return text + buf;
+}
+
+std::optional<DateTime> DateTime::ParseRoundTrip(const std::string& text) {
+    // The date and time to the second, then what may follow them.
+    const std::size_t kBase = 19;
+    if (text.size() < kBase) return std::nullopt;
+    auto base = ParseIso(text.substr(0, kBase));
+    if (!base) return std::nullopt;
+    std::size_t pos = kBase;
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        int fraction = 0;
+        if (!ReadNumber(text, pos, 1, 7, fraction)) return std::nullopt;
+    }
+    if (pos == text.size()) return base;
+    std::int64_t offsetSeconds = 0;
+    if (text[pos] == 'Z') {
+        ++pos;
+    } else if (text[pos] == '+' || text[pos] == '-') {
+        const int sign = text[pos] == '-' ? -1 : 1;
+        ++pos;
+        int oh = 0, om = 0;
+        if (!ReadNumber(text, pos, 2, 2, oh) || !Expect(text, pos, ':') || !ReadNumber(text, pos, 2, 2, om) ||
+            oh > 14 || om > 59)
+            return std::nullopt;
+        offsetSeconds = sign * (std::int64_t(oh) * 3600 + om * 60);
+    } else {
+        return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+    const DateTime utc = base->AddSeconds(-offsetSeconds);
+    // The local offset at that instant; taken at the UTC reading first and
+    // corrected once, which settles everywhere but inside a clock change.
+    DateTime local = utc.AddSeconds(std::int64_t(LocalOffsetMinutes(utc)) * 60);
+    local = utc.AddSeconds(std::int64_t(LocalOffsetMinutes(local)) * 60);
+    return local;
+}
+
 // --- Wall clock ---
 
 namespace WallClock {

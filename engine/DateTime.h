@@ -29,6 +29,16 @@ struct DateTime {
     /// General date-and-time text, en-US style: M/d/yyyy h:mm:ss AM|PM.
     std::string ToGeneral() const;
     static std::optional<DateTime> ParseGeneral(const std::string& text);
+
+    /// This machine's offset from UTC, in minutes, at a local time.
+    static int LocalOffsetMinutes(DateTime local);
+    /// Round-trip text of a local time: YYYY-MM-DDTHH:MM:SS and the local
+    /// offset (+HH:MM); MinValue() is written without an offset.
+    std::string ToRoundTrip() const;
+    /// Reads a round-trip text: up to seven fraction digits (dropped), then
+    /// "Z", an offset, or nothing for a time without a zone. A time with a
+    /// zone is converted to this machine's local time.
+    static std::optional<DateTime> ParseRoundTrip(const std::string& text);
 };
 
 /// The local wall clock: a start time that advances with real time (also
