@@ -43,8 +43,7 @@ void StartScreen::OnCreate() {
 }
 
 void StartScreen::AdvanceStreak() {
-    // The day-by-day streak rule belongs to the streak rewards; until they
-    // exist the record is only carried through unchanged.
+    if (rewardDataContainer.AdvanceDay(engine::WallClock::Now())) ScheduleStreakNotification();
 }
 
 void StartScreen::OnEnable() {

@@ -85,13 +85,17 @@ TEST_F(MenuRun, FirstVisitSettingsShopAndPlayIntoTheLesson) {
                                     "2024-05-01T12:00:00", "--script", "menu.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
 
-    // The visit scheduled the three come-back reminders from the clock's time.
+    // The visit scheduled the three come-back reminders and, as the first visit counts day 1 of the streak,
+    // the streak reminder 36 hours on, all from the clock's time.
     const auto menu = ReadJson(dir / "menu.json");
-    EXPECT_EQ(PendingIds(menu), (std::set<int>{1, 2, 3}));
+    EXPECT_EQ(PendingIds(menu), (std::set<int>{1, 2, 3, 5}));
     for (const auto& n : menu["values"]["platform"]["notifications"]) {
         EXPECT_EQ(n["scheduledAt"], "2024-05-01T12:00:00") << n["id"];
         if (n["id"] == 1) {
             EXPECT_EQ(n["due"], "2024-05-03T12:00:00");
+        }
+        if (n["id"] == 5) {
+            EXPECT_EQ(n["due"], "2024-05-03T00:00:00");
         }
     }
 

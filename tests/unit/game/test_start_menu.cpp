@@ -181,7 +181,8 @@ TEST_F(StartMenuTest, BagAndStreakRecordsOnAFirstVisit) {
     // The streak record is written on the very first visit.
     auto reward = FileManager::Load<RewardDataContainer>(FileManager::RecordPath("Reward"));
     ASSERT_TRUE(reward.has_value());
-    EXPECT_EQ(*reward, RewardDataContainer{});
+    EXPECT_EQ(reward->RewardCounter, 1);
+    EXPECT_EQ(reward->NextRewardTime, kNow.AddDays(1)) << "the first visit counts as day 1";
     EXPECT_FALSE(fs::exists(fs::path(dir) / "GameData")) << "nothing changed the bag";
 }
 
@@ -353,14 +354,15 @@ TEST_F(StartMenuTest, EveryVisitPushesTheComeBackRemindersBack) {
     engine::WallClock::Set(later);
     engine::SceneManager::LoadSceneNow("Game");
     OpenMenu();
-    ASSERT_EQ(PendingIds(), (std::vector<int>{1, 2, 3, 8}));
+    // The next day's visit counts for the streak, so its reminder moves too.
+    ASSERT_EQ(PendingIds(), (std::vector<int>{1, 2, 3, 5, 8}));
     for (const Reminder& r : kReminders) {
-        if (r.id > 3) continue;
+        if (r.id > 5 || r.id == 4) continue;
         EXPECT_EQ(Pending(r.id)->due, later.AddSeconds(r.delay)) << r.id;
     }
     EXPECT_EQ(Pending(8)->due, kNow.AddSeconds(86400)) << "a visit leaves the gift reminder alone";
     // Each is cancelled by id before it is scheduled anew.
-    EXPECT_EQ(notifications->cancelled, (std::vector<int>{1, 2, 3, 8, 1, 2, 3}));
+    EXPECT_EQ(notifications->cancelled, (std::vector<int>{5, 1, 2, 3, 8, 5, 1, 2, 3}));
 }
 
 // --- Settings panel ---
