@@ -165,6 +165,9 @@ void Stop() {
     AdsService::Install(nullptr);  // joins the advert worker
     engine::Engine::Reset(true);
     PlatformServices::Remove();
+    // The saves of the scenes' clean-up and the store's last sets are on
+    // disk before the run ends (and before a temporary folder goes).
+    engine::Platform::WaitForPendingWrites();
     engine::Prefs::Close();
     // With the store closed, the switches read as their defaults.
     GameConstants::ResetAll();

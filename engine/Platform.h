@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,18 @@ bool IsOpenableUrl(const std::string& url);
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 /// The same without the log line: `error` says what failed, naming the file.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+/// WriteFileAtomically on the one writer thread, so that the frame that
+/// saves pays only for handing the bytes over (the fsyncs take about a
+/// millisecond). Writes run one at a time in the order they were queued, each
+/// as durable as WriteFileAtomically; a failure is logged from the writer
+/// (`onFailure` gets the error text instead, when given).
+void WriteFileAtomicallyInBackground(const std::string& path, std::string bytes,
+                                     std::function<void(const std::string& error)> onFailure = {});
+/// Returns when every write queued so far is on disk. Readers of files that
+/// are written in the background call it first; the boot's stop calls it, and
+/// so does the process's exit.
+void WaitForPendingWrites();
 
 /// Reading a file from outside: only a regular file, checked without
 /// blocking (a FIFO or a device is never waited on), and at most a size that

@@ -56,7 +56,9 @@ void WriteThrough(const Store& s) {
         Log::Error(std::string("preferences not saved: ") + e.what());
         return;
     }
-    Platform::WriteFileAtomically(FilePath(s), text + "\n");
+    // On the writer thread: a set costs the frame no fsync. The writes keep
+    // their order, so the file always holds a whole store, the last one wins.
+    Platform::WriteFileAtomicallyInBackground(FilePath(s), text + "\n");
 }
 
 bool FitsInt(const nlohmann::json& v) {
@@ -151,6 +153,7 @@ void Open(const std::string& folder) {
     s = Store{};
     s.folder = folder.empty() ? "." : folder;
     const std::string path = FilePath(s);
+    Platform::WaitForPendingWrites();  // a store written just before is read whole
     // The store is replaced on every set, which is done only to a regular
     // file: anything else there (a link included) is set aside, not read.
     Platform::ReadDef def;
@@ -175,6 +178,7 @@ void Open(const std::string& folder) {
 }
 
 void Close() {
+    Platform::WaitForPendingWrites();  // the last set is on disk when the store closes
     std::lock_guard<std::mutex> lock(Mutex());
     TheStore() = Store{};
 }

@@ -230,6 +230,8 @@ std::string FileManager::RecordPath(const std::string& name) {
 FileManager::ReadResult FileManager::ReadRecordText(const std::string& path, const std::string& privateKey,
                                                     bool followLinks) {
     ReadResult r;
+    // A save still on its way is read as it will be on disk.
+    engine::Platform::WaitForPendingWrites();
     engine::Platform::ReadDef def;
     def.maxBytes = kMaxRecordBytes;
     def.followLinks = followLinks;
@@ -268,12 +270,10 @@ bool FileManager::SaveText(const std::string& json, const std::string& path) {
         return false;
     }
     // Written whole to a temporary file and renamed, so the file never holds
-    // a stale tail or half a record.
-    std::string error;
-    if (!engine::Platform::WriteFileAtomically(path, envelope, error)) {
-        LogSaveFailure(path, error);
-        return false;
-    }
+    // a stale tail or half a record; on the writer thread, in order, so the
+    // frame that saves does not wait for the disk.
+    engine::Platform::WriteFileAtomicallyInBackground(path, std::move(envelope),
+                                                      [path](const std::string& error) { LogSaveFailure(path, error); });
     return true;
 }
 

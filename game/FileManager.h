@@ -25,8 +25,9 @@ public:
     /// not Base64 or does not decrypt with this device's key.
     static std::string DecryptData(const std::string& text);
 
-    /// Replaces the file at `path` with the record. A crash leaves the old
-    /// file or the new one, never a mixture; failures are logged.
+    /// Replaces the file at `path` with the record, off the main thread and
+    /// in order (see SaveText). A crash leaves the old file or the new one,
+    /// never a mixture; failures are logged.
     template <class T>
     static void Save(const T& record, const std::string& path) {
         std::string json;
@@ -85,7 +86,10 @@ public:
     static ReadResult ReadRecordText(const std::string& path, const std::string& privateKey,
                                      bool followLinks = true);
 
-    /// Encrypts JSON text with PrivateKey() and writes it as a record file.
+    /// Encrypts JSON text with PrivateKey() and writes it as a record file on
+    /// the writer thread (engine::Platform::WriteFileAtomicallyInBackground):
+    /// true once queued, false when it cannot be encrypted; a failed write is
+    /// logged from the writer. Loads wait for the writes queued before them.
     static bool SaveText(const std::string& json, const std::string& path);
     /// Reads a record file as JSON; moves it aside when unreadable.
     static std::optional<nlohmann::json> LoadJson(const std::string& path);

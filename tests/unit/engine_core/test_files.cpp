@@ -172,6 +172,7 @@ TEST_F(FilesTest, StoreKeepsUnknownTopLevelMembersAcrossWrites) {
     // Reopened and written again, they are still there.
     Prefs::Open((dir / "data").string());
     Prefs::SetInt("music", 1);
+    Platform::WaitForPendingWrites();
     EXPECT_EQ(nlohmann::json::parse(ReadAll(file))["later"], j["later"]);
 }
 
@@ -210,6 +211,7 @@ TEST_F(FilesTest, StoreReadsOnlyARegularFileOfBoundedSize) {
             << (Log::Lines().empty() ? "" : Log::Lines().back());
         ASSERT_EQ(SetAside("prefs.json").size(), 1u);
         Prefs::SetInt("sound", 0);
+        Platform::WaitForPendingWrites();
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
         EXPECT_EQ(ReadAll(outside), saved);
         for (const auto& f : SetAside("prefs.json")) fs::remove_all(dir / "data" / f);

@@ -29,7 +29,10 @@ public:
         fs::remove_all(path);
         fs::create_directories(path);
     }
-    ~TempDir() { fs::remove_all(path); }
+    ~TempDir() {
+        Platform::WaitForPendingWrites();  // store writes run on the writer thread
+        fs::remove_all(path);
+    }
     std::string path;
 
 private:
@@ -182,6 +185,7 @@ TEST_F(PrefsTest, LeftoverTempFileFromACrashIsIgnored) {
     EXPECT_FALSE(Log::Contains("unreadable"));
     // The next set writes a temporary file of its own and leaves the leftover be.
     Prefs::SetInt("music", 1);
+    Platform::WaitForPendingWrites();
     EXPECT_EQ(ReadAll(leftover), "{\"ints\":{\"music\":1");
     EXPECT_EQ(FilesStartingWith(dir.path, "prefs.json.tmp").size(), 1u);
     Prefs::Close();

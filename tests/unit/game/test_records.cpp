@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Saves are written on the writer thread: the bytes on disk once it is done.
 std::string ReadAll(const std::string& path) {
+    engine::Platform::WaitForPendingWrites();
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -57,6 +59,7 @@ protected:
     void TearDown() override {
         engine::Platform::SetDevice(std::move(previous));
         FileManager::ResetPrivateKey();
+        engine::Platform::WaitForPendingWrites();  // saves are written on the writer thread
         fs::remove_all(dir);
     }
 
@@ -272,9 +275,11 @@ TEST_F(RecordsTest, ShorterSaveLeavesNoStaleTail) {
     GameData big;
     big.rewardTime = std::string(300, 'x');
     FileManager::Save(big, path);
+    engine::Platform::WaitForPendingWrites();
     const auto longSize = fs::file_size(path);
     GameData small;
     FileManager::Save(small, path);
+    engine::Platform::WaitForPendingWrites();
     EXPECT_LT(fs::file_size(path), longSize);
     EXPECT_EQ(FileManager::Load<GameData>(path), small);
 }
@@ -528,7 +533,7 @@ TEST_F(RecordsTest, SaveStaysInTheDataFolderAndIsOwnerOnly) {
     GameData data;
     data.TotalBallInStock = 6;
     FileManager::Save(data, path);
-    EXPECT_EQ(ReadAll(outside), "precious");
+    EXPECT_EQ(ReadAll(outside), "precious");  // waits for the save
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(FileManager::Load<GameData>(path), data);
     EXPECT_EQ(ModeOf(path), 0600u);
@@ -577,6 +582,7 @@ TEST_F(RecordsTest, ARecordThatIsNotARegularFileOrTooLargeIsSetAside) {
         ASSERT_EQ(SetAsideFiles("GameData").size(), 1u);
         EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
         FileManager::Save(saved, path);
+        engine::Platform::WaitForPendingWrites();
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         EXPECT_EQ(FileManager::Load<GameData>(path), saved);
         for (const auto& f : SetAsideFiles("GameData")) fs::remove_all(f);

@@ -104,6 +104,7 @@ protected:
         engine::WallClock::UseSystemTime();
         engine::Platform::SetDevice(std::move(previous));
         FileManager::ResetPrivateKey();
+        engine::Platform::WaitForPendingWrites();  // saves are written on the writer thread
         fs::remove_all(dir);
     }
 
@@ -138,6 +139,7 @@ protected:
 TEST_F(StreakTest, FirstVisitEverIsDayOneAndWritesTheRecord) {
     ASSERT_FALSE(fs::exists(Path()));
     EXPECT_TRUE(Visit());
+    engine::Platform::WaitForPendingWrites();
     ASSERT_TRUE(fs::exists(Path()));
     const RewardDataContainer r = Load();
     EXPECT_EQ(r.RewardCounter, 1);
