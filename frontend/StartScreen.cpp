@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
@@ -128,6 +129,10 @@ void StartScreen::OnAddBallsButtonClicked() {
 
 void StartScreen::LoadGameData() {
     gameData = FileManager::Load<GameData>(FileManager::RecordPath(kBagRecord)).value_or(GameData{});
+    // A damaged due time never locks the player out of the gift.
+    if (!engine::DateTime::ParseGeneral(gameData.rewardTime))
+        engine::Log::Warning("GameData: rewardTime '" + gameData.rewardTime.substr(0, 40) +
+                             "' is not a date and time; the daily gift counts as due");
 }
 
 void StartScreen::SaveGameData() { FileManager::Save(gameData, FileManager::RecordPath(kBagRecord)); }

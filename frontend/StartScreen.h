@@ -67,8 +67,8 @@ public:
     void RewardDailyGift(int reward);
     /// Sets when the next daily gift is due and saves the bag.
     void SetRewardTime(engine::DateTime time);
-    /// When the next daily gift is due (the earliest date-time when the
-    /// record's text cannot be read).
+    /// When the next daily gift is due. A text that cannot be read counts as
+    /// due (the earliest date-time); loading the bag logs it.
     engine::DateTime GetRewardTime() const;
     int GetTotalBall() const;
 

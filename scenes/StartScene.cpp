@@ -1,9 +1,9 @@
 // The "Start" scene, the start menu: the street under a dimmed veil, the
 // title banner, the ball bag top right, play and the tutorial in the middle,
 // share, settings and merchandise along the bottom, and the panels above it
-// all. The left column and the top-left corner are kept free for the daily
-// gift, streak rewards, milestones and profile buttons. Canvas units, y up
-// in anchored positions.
+// all. The left column opens the daily gift, the streak rewards and the
+// milestones; the top-left corner is kept for the profile. Canvas units, y
+// up in anchored positions.
 #include <string>
 #include <vector>
 
@@ -21,6 +21,8 @@
 #include "scenes/GameScene.h"
 #include "scenes/FrontEndArt.h"
 #include "scenes/ScreenKit.h"
+#include "scenes/StartRetention.h"
+#include "scenes/StatePublishers.h"
 #include "services/DeploymentSettings.h"
 
 namespace {
@@ -34,8 +36,8 @@ namespace hud = art::hud;
 using hud::ButtonColor;
 using hud::Icon;
 
-// Room kept for the buttons of the panels still to come: a column of three
-// on the left, and the profile in the top-left corner.
+// The side buttons: a column of three on the left (daily gift, streak
+// rewards, milestones), and the profile in the top-left corner.
 constexpr float kSideColumnX = 110;
 constexpr float kSideButton = 150;
 
@@ -109,13 +111,31 @@ void BuildBag(StartScreen* menu, Node root) {
                                    {.size = 72, .align = engine::TextAnchor::MiddleRight});
 }
 
-void BuildLaterSlots(StartScreen* menu, Node root) {
-    // Each slot is where a later panel's open button goes; until then it is
-    // empty, and its marker (laid out hidden) has nothing to mark.
+/// The start menu's reward panels, built on the panel canvas.
+struct RetentionPanels {
+    engine::GameObject* reward = nullptr;
+    engine::GameObject* dailyGift = nullptr;
+    engine::GameObject* mileStone = nullptr;
+};
+
+void BuildSideSlots(StartScreen* menu, Node root, const RetentionPanels& panels) {
+    // The left column opens the daily gift, the streak rewards and the
+    // milestones; the top-left corner is the profile's. The menu's own
+    // markers lie over each button, laid out hidden.
     Node profile = root.Element("profileSlot", Pin(kit::TopLeft, {24, -30}, {kSideButton, kSideButton}));
-    Node daily = root.Element("dailyGiftSlot", At(kit::Left, {kSideColumnX, 210}, {kSideButton, kSideButton}));
+    Node daily = root.Element("dailyGiftSlot", At(kit::Left, {kSideColumnX, 250}, {kSideButton, kSideButton}));
     Node reward = root.Element("rewardSlot", At(kit::Left, {kSideColumnX, 30}, {kSideButton, kSideButton}));
-    Node milestones = root.Element("mileStoneSlot", At(kit::Left, {kSideColumnX, -150}, {kSideButton, kSideButton}));
+    Node milestones = root.Element("mileStoneSlot", At(kit::Left, {kSideColumnX, -190}, {kSideButton, kSideButton}));
+    retention::BuildDailyGiftButton(daily, panels.dailyGift, menu);
+    retention::BuildRewardButton(reward, panels.reward, menu);
+    retention::BuildMileStoneButton(milestones, panels.mileStone, menu);
+    const struct {
+        Node slot;
+        const char* caption;
+    } captions[] = {{daily, "Gift"}, {reward, "Streak"}, {milestones, "Goals"}};
+    for (const auto& c : captions)
+        c.slot.Label(std::string(c.caption) + "Caption", At(kit::Bottom, {0, -30}, {220, 50}), c.caption,
+                     {.size = 36});
     menu->dailyRedIcon = Marker(daily, "dailyRedIcon");
     menu->weeklyRedIcon = Marker(reward, "weeklyRedIcon");
     menu->nutMegRedIcon = Marker(profile, "nutMegRedIcon");
@@ -260,17 +280,28 @@ void BuildStartScene() {
     root.Backdrop(kit::StreetSprite(0), true);
     root.Veil("veil", Color::Hex(0x1d2b4a, 0.45f), false);
     auto* menu = root.Add<StartScreen>();
+    PublishStartState(*menu);
     menu->buttonSoundSource = root.Add<engine::AudioSource>();
     menu->buttonAudioClip = {art::sounds::ButtonClick(), 0.8f};
     menu->musics = MenuMusics();
 
     engine::GameObject* settings = BuildSettingsPanel(menu, panelCanvas);
     engine::GameObject* merch = BuildMerchPanel(menu, panelCanvas);
-    menu->panels.emplace_back(kit::MessagePopup(panelCanvas)->gameObject());
+    const RetentionPanels retentionPanels{
+        .reward = retention::BuildRewardPanel(panelCanvas, nullptr, menu),
+        .dailyGift = retention::BuildDailyGiftPanel(panelCanvas, nullptr, menu),
+        .mileStone =
+            retention::BuildMileStonePanel(panelCanvas, DeploymentSettings::GetString("MilestoneClaimAddress"), menu),
+    };
+    // The popup confirms the gifts, so it lies above their panels.
+    MessagePanel* popup = kit::MessagePopup(panelCanvas);
+    menu->panels.emplace_back(popup->gameObject());
+    retention::UsePopup(retentionPanels.reward, popup);
+    retention::UsePopup(retentionPanels.dailyGift, popup);
 
     BuildTitle(root);
     BuildBag(menu, root);
-    BuildLaterSlots(menu, root);
+    BuildSideSlots(menu, root, retentionPanels);
     BuildMainButtons(menu, root);
     BuildBottomButtons(menu, root, settings, merch);
     BuildShareNote(menu, canvas);

@@ -11,7 +11,14 @@
 #include "engine/ValuesPublisher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/DateTime.h"
+#include "engine/ui/Slider.h"
 #include "field/PlayerManager.h"
+#include "frontend/DailyGiftPanel.h"
+#include "frontend/MileStonePanel.h"
+#include "frontend/RewardPanel.h"
+#include "frontend/StartScreen.h"
+#include "game/FileManager.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
 #include "game/SoundManager.h"
@@ -114,6 +121,89 @@ void PublishAdsState(AdsManager& ads) {
                               {"countdown", service ? service->ShowingCountdown() : 0.0f},
                               {"rewardActionSet", bool(m->rewardAction)}};
     });
+}
+
+// --- The "Start" scene ---
+
+namespace {
+
+template <class T>
+T* PanelNamed(const char* name) {
+    engine::GameObject* go = engine::GameObject::FindIncludingInactive(name);
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+bool Shown(const engine::Ref<engine::GameObject>& go) { return go && go->activeInHierarchy(); }
+std::string TextOf(const engine::Ref<engine::Text>& t) { return t ? t->text : ""; }
+
+nlohmann::json StreakState() {
+    const auto saved = FileManager::Load<RewardDataContainer>(FileManager::RecordPath(StartScreen::fileName));
+    nlohmann::json j;
+    j["record"] = saved ? nlohmann::json(saved->ToJson()) : nlohmann::json();
+    j["canCollect"] = saved && saved->CanCollect();
+    if (auto* p = PanelNamed<RewardPanel>("rewardPanel")) {
+        int marks = 0;
+        for (const auto& m : p->ballImages) marks += m && m->activeSelf();
+        j["panel"] = {{"open", p->gameObject()->activeInHierarchy()},
+                      {"RewardCounter", p->rewardDataContainer.RewardCounter},
+                      {"Claim2xReward", p->rewardDataContainer.Claim2xReward},
+                      {"marks", marks},
+                      {"collectInteractable", p->collectButton && p->collectButton->interactable},
+                      {"claim2xShown", p->claim2xButton && p->claim2xButton->gameObject()->activeInHierarchy()},
+                      {"redButton", Shown(p->redButton)},
+                      {"day6", Shown(p->day6)},
+                      {"day7", Shown(p->day7)}};
+    }
+    return j;
+}
+
+nlohmann::json DailyGiftState(const StartScreen& menu) {
+    const engine::DateTime due = menu.GetRewardTime();
+    nlohmann::json j;
+    j["rewardTime"] = menu.gameData.rewardTime;
+    j["dueAt"] = due.ToIso();
+    j["due"] = !(engine::WallClock::Now() < due);
+    if (auto* p = PanelNamed<DailyGiftPanel>("dailyGiftPanel")) {
+        j["panel"] = {{"open", p->gameObject()->activeInHierarchy()},
+                      {"infoText", TextOf(p->infoText)},
+                      {"scoreText", TextOf(p->scoreText)},
+                      {"bagTexts", {TextOf(p->bag1Text), TextOf(p->bag2Text), TextOf(p->bag3Text)}},
+                      {"randomBagNumber", p->randomBagNumber},
+                      {"startTimer", p->startTimer},
+                      {"chooseBag", p->chooseBag},
+                      {"rewardGift", p->rewardGift},
+                      {"openBagNumber", p->openBagNumber},
+                      {"tickCounter", p->tickCounter},
+                      {"answersShown", Shown(p->yesButton) && Shown(p->noButton)},
+                      {"cross", Shown(p->cross)},
+                      {"redIxon", Shown(p->redIxon)}};
+    }
+    return j;
+}
+
+nlohmann::json MilestoneState() {
+    nlohmann::json j;
+    if (auto* p = PanelNamed<MileStonePanel>("mileStonePanel")) {
+        j = {{"open", p->gameObject()->activeInHierarchy()},
+             {"highScoreText", TextOf(p->highScoreText)},
+             {"percentageText", TextOf(p->percentageText)},
+             {"slider", p->slider ? p->slider->value() : 0.0f},
+             {"claimInteractable", p->claimButton && p->claimButton->interactable},
+             {"claimed", p->claim && p->claim->activeSelf()},
+             {"redIxon", p->redIxon && p->redIxon->activeSelf()}};
+    }
+    return j;
+}
+
+}  // namespace
+
+void PublishStartState(StartScreen& menu) {
+    engine::ValuesPublisher* p = PublisherBeside(menu);
+    StartScreen* m = &menu;
+    p->publishWhen = [m] { return StartScreen::Instance.get() == m; };
+    p->Add("streak", StreakState);
+    p->Add("dailyGift", [m] { return DailyGiftState(*m); });
+    p->Add("milestones", MilestoneState);
 }
 
 // --- The "Game" scene ---

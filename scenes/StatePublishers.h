@@ -9,6 +9,7 @@ class AdsManager;
 class GameManagerGM;
 class GamePlayPanel;
 class SoundManager;
+class StartScreen;
 class TutorialManager;
 namespace Tolvar::Brisko {
 class FootballSpawner;
@@ -22,6 +23,14 @@ class SwipeHandler;
 void PublishRunState();
 /// "ads": what the advertising controller has loaded and is showing.
 void PublishAdsState(AdsManager& ads);
+
+// --- The "Start" scene ---
+
+/// "streak" (the saved streak record, whether a reward can be collected, and
+/// the streak panel's copy and controls), "dailyGift" (the due time, whether
+/// a gift is due, and the gift panel's texts, bags and flags) and
+/// "milestones" (the milestone panel's texts, slider and claim controls).
+void PublishStartState(StartScreen& menu);
 
 // --- The "Game" scene ---
 
