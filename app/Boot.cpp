@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/EngineTestScene.h"
+#include "app/NetworkedServices.h"
 #include "app/PlatformServices.h"
 #include "engine/Engine.h"
 #include "engine/Prefs.h"
@@ -126,6 +127,8 @@ bool Start(const BootDef& def, std::string* error) {
         if (std::string e = DeploymentSettings::LoadForRun(gRun.dataDir, def.settingsFile); !e.empty())
             return Fail(error, e);
 
+    if (std::string e; NetworkedServices::InstallIfConfigured(e) && !e.empty()) return Fail(error, e);
+
     if (def.seed) engine::RandomSource::SetSeed(*def.seed);
     if (def.now) engine::WallClock::Set(*def.now);
 
@@ -163,6 +166,7 @@ bool Start(const BootDef& def, std::string* error) {
 void Stop() {
     engine::SceneManager::UnloadAll();
     AdsService::Install(nullptr);  // joins the advert worker
+    NetworkedServices::Remove();     // joins the transfers still running
     engine::Engine::Reset(true);
     PlatformServices::Remove();
     // The saves of the scenes' clean-up and the store's last sets are on

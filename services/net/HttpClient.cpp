@@ -72,6 +72,7 @@ std::size_t OnUpload(char* buffer, std::size_t size, std::size_t count, void* us
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
     auto* t = static_cast<Transfer*>(user);
     if (t->request->cancel && t->request->cancel->load()) return 1;  // aborts the transfer
+    if (t->request->isCancelled && t->request->isCancelled()) return 1;
     if (t->request->onUploadProgress && ultotal > 0) t->request->onUploadProgress(ulnow, ultotal);
     return 0;
 }
@@ -111,14 +112,22 @@ HttpClient::HttpClient(HttpClientDef def) : def_(std::move(def)) { GlobalInit();
 HttpResponse HttpClient::Send(const HttpRequest& request) const {
     HttpResponse response;
     if (!IsHttps(request.url)) {
+        response.sent = false;
         response.error = HttpError::BadAddress;
         response.message = "not an https address";
         return response;
     }
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
+        response.sent = false;
         response.error = HttpError::Network;
         response.message = "could not start a transfer";
+        return response;
+    }
+    if ((request.cancel && request.cancel->load()) || (request.isCancelled && request.isCancelled())) {
+        response.sent = false;
+        response.error = HttpError::Cancelled;
+        response.message = "cancelled";
         return response;
     }
     Transfer t{&request, &response};
@@ -181,7 +190,15 @@ HttpResponse HttpClient::Send(const HttpRequest& request) const {
             break;
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CACERT_BADFILE: response.error = HttpError::Tls; break;
+        case CURLE_SSL_CACERT_BADFILE:
+            response.error = HttpError::Tls;
+            response.sent = false;
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            response.error = HttpError::Network;
+            response.sent = false;
+            break;
         default: response.error = HttpError::Network; break;
     }
     if (rc != CURLE_OK) response.message = curl_easy_strerror(rc);

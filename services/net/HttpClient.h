@@ -40,6 +40,8 @@ struct HttpRequest {
     double connectTimeoutSeconds = 5;
     /// Set from any thread to end the request soon with `HttpError::Cancelled`.
     const std::atomic<bool>* cancel = nullptr;
+    /// The same as a question asked several times a second (a caller's own token).
+    std::function<bool()> isCancelled;
     /// Called on the request's thread with the bytes of the body sent so far and in all.
     std::function<void(std::int64_t sent, std::int64_t total)> onUploadProgress;
 };
@@ -51,6 +53,9 @@ struct HttpResponse {
     std::string etag;
     std::string contentType;
     std::string message;  ///< what went wrong, for the log; never holds a header or body
+    /// False when the request surely never reached the server (no
+    /// connection, no TLS session): a secret in it was not spent.
+    bool sent = true;
 
     /// An answer arrived whole with a 2xx status.
     bool Ok() const { return error == HttpError::None && status >= 200 && status < 300; }

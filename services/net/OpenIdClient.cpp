@@ -27,8 +27,19 @@ bool SameSecret(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
+OpenIdOutcome::Problem ProblemOf(const HttpResponse& res) {
+    switch (res.error) {
+        case HttpError::None: return res.status >= 400 && res.status < 500 ? OpenIdOutcome::Problem::Refused
+                                                                           : OpenIdOutcome::Problem::BadResponse;
+        case HttpError::Timeout: return OpenIdOutcome::Problem::Timeout;
+        case HttpError::BadAddress: return OpenIdOutcome::Problem::Unavailable;
+        case HttpError::TooLarge: return OpenIdOutcome::Problem::BadResponse;
+        default: return OpenIdOutcome::Problem::Transport;
+    }
+}
+
 std::optional<nlohmann::json> GetJson(const HttpClient& http, const std::string& url, const std::atomic<bool>* cancel,
-                                      std::string& error) {
+                                      std::string& error, OpenIdOutcome::Problem* problem = nullptr) {
     HttpRequest req;
     req.url = url;
     req.maxResponseBytes = kMaxMetadataBytes;
@@ -37,8 +48,10 @@ std::optional<nlohmann::json> GetJson(const HttpClient& http, const std::string&
     const HttpResponse res = http.Send(req);
     if (!res.Ok()) {
         error = res.Describe();
+        if (problem) *problem = ProblemOf(res);
         return std::nullopt;
     }
+    if (problem) *problem = OpenIdOutcome::Problem::BadResponse;
     std::string parseError;
     auto json = engine::JsonReader::Parse(res.body, parseError, 16);
     if (!json || !json->is_object()) {
@@ -52,15 +65,19 @@ std::optional<nlohmann::json> GetJson(const HttpClient& http, const std::string&
 
 OpenIdClient::OpenIdClient(OpenIdDef def, HttpClient http) : def_(std::move(def)), http(std::move(http)) {}
 
-bool OpenIdClient::Discover(std::string& error, const std::atomic<bool>* cancel) {
-    if (!StartsWithHttps(def_.issuer)) {
-        error = "the issuer is not an https address";
+bool OpenIdClient::Discover(std::string& error, const std::atomic<bool>* cancel, OpenIdOutcome::Problem* problem) {
+    OpenIdOutcome::Problem ignored;
+    if (!problem) problem = &ignored;
+    *problem = OpenIdOutcome::Problem::BadResponse;
+    if (!StartsWithHttps(def_.issuer) || def_.clientId.empty()) {
+        error = "the issuer is not an https address, or no client id is set";
+        *problem = OpenIdOutcome::Problem::Unavailable;
         return false;
     }
     std::string base = def_.issuer;
     if (!base.empty() && base.back() == '/') base.pop_back();
     std::string why;
-    auto meta = GetJson(http, base + "/.well-known/openid-configuration", cancel, why);
+    auto meta = GetJson(http, base + "/.well-known/openid-configuration", cancel, why, problem);
     if (!meta) {
         error = "provider metadata: " + why;
         return false;
@@ -85,7 +102,7 @@ bool OpenIdClient::Discover(std::string& error, const std::atomic<bool>* cancel)
             return false;
         }
     }
-    auto keys = GetJson(http, jwksUri, cancel, why);
+    auto keys = GetJson(http, jwksUri, cancel, why, problem);
     if (!keys) {
         error = "provider keys: " + why;
         return false;
@@ -133,6 +150,7 @@ OpenIdOutcome OpenIdClient::Finish(const Authorization& auth, const std::map<std
     }
     if (const std::string error = get("error"); !error.empty()) {
         out.status = error == "access_denied" ? OpenIdOutcome::Status::Cancelled : OpenIdOutcome::Status::Failed;
+        out.problem = OpenIdOutcome::Problem::Refused;
         out.error = "provider answered '" + error.substr(0, 64) + "'";
         return out;
     }
@@ -152,12 +170,15 @@ OpenIdOutcome OpenIdClient::Finish(const Authorization& auth, const std::map<std
 OpenIdOutcome OpenIdClient::SignInInteractive(const std::function<void(const std::string&)>& openBrowser,
                                               const std::atomic<bool>* cancel) {
     OpenIdOutcome out;
-    if (!Discover(out.error, cancel)) {
+    if (!Discover(out.error, cancel, &out.problem)) {
         if (cancel && cancel->load()) out.status = OpenIdOutcome::Status::Cancelled;
         return out;
     }
     LoopbackRedirect listener;
-    if (!listener.Open(out.error)) return out;
+    if (!listener.Open(out.error)) {
+        out.problem = OpenIdOutcome::Problem::Unavailable;
+        return out;
+    }
     const Authorization auth = Begin(listener.RedirectUri());
     openBrowser(auth.url);
     LoopbackRedirect::Result answer = listener.Wait(def_.browserTimeoutSeconds, cancel);
@@ -180,13 +201,26 @@ OpenIdOutcome OpenIdClient::Refresh(const std::string& refreshToken, const std::
     OpenIdOutcome out;
     if (refreshToken.empty()) {
         out.error = "no refresh token";
+        out.problem = OpenIdOutcome::Problem::Unavailable;
         return out;
     }
-    if (!discovered && !Discover(out.error, cancel)) return out;
+    if (!discovered && !Discover(out.error, cancel, &out.problem)) {
+        if (cancel && cancel->load()) out.status = OpenIdOutcome::Status::Cancelled;
+        return out;
+    }
     return TokenRequest(FormEncode({{"grant_type", "refresh_token"},
                                     {"refresh_token", refreshToken},
                                     {"client_id", def_.clientId}}),
                         {}, cancel);
+}
+
+std::optional<IdTokenClaims> OpenIdClient::Verify(const std::string& idToken, std::int64_t now,
+                                                 std::string& error) const {
+    IdTokenCheck check;
+    check.issuer = def_.issuer;
+    check.clientId = def_.clientId;
+    check.now = now;
+    return VerifyIdToken(idToken, jwks, check, error);
 }
 
 OpenIdOutcome OpenIdClient::TokenRequest(const std::string& form, const std::string& nonce,
@@ -201,6 +235,7 @@ OpenIdOutcome OpenIdClient::TokenRequest(const std::string& form, const std::str
     req.maxResponseBytes = 64 * 1024;
     req.headers.push_back({"Accept", "application/json"});
     const HttpResponse res = http.Send(req);
+    out.tokenSent = res.sent;
     if (res.error == HttpError::Cancelled) {
         out.status = OpenIdOutcome::Status::Cancelled;
         out.error = "sign-in cancelled";
@@ -212,6 +247,7 @@ OpenIdOutcome OpenIdClient::TokenRequest(const std::string& form, const std::str
         // The provider's error code is safe to log; its body is not quoted.
         const std::string code = json && json->is_object() ? Member(*json, "error") : std::string();
         out.error = "token request: " + res.Describe() + (code.empty() ? "" : " (" + code.substr(0, 64) + ")");
+        out.problem = ProblemOf(res);
         return out;
     }
     if (!json || !json->is_object()) {

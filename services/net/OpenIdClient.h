@@ -35,7 +35,18 @@ struct OpenIdTokens {
 
 struct OpenIdOutcome {
     enum class Status { Ok, Cancelled, Failed } status = Status::Failed;
+    /// Failed: what kind of failure.
+    enum class Problem {
+        None,
+        Transport,    ///< the provider could not be reached, or the connection broke
+        Timeout,
+        Refused,      ///< the provider refused the code, the grant or the refresh token
+        BadResponse,  ///< an answer that does not verify (state, issuer, ID token)
+        Unavailable,  ///< not set up (no https issuer, no listener, no refresh token)
+    } problem = Problem::BadResponse;
     std::string error;  ///< Failed: why, for the log (never a token)
+    /// Refresh: whether the refresh token reached the provider (and so is spent).
+    bool tokenSent = false;
     OpenIdTokens tokens;
 };
 
@@ -45,7 +56,8 @@ public:
 
     /// Reads the provider's metadata and keys. The metadata must name the
     /// configured issuer and https endpoints, and offer S256.
-    bool Discover(std::string& error, const std::atomic<bool>* cancel = nullptr);
+    bool Discover(std::string& error, const std::atomic<bool>* cancel = nullptr,
+                  OpenIdOutcome::Problem* problem = nullptr);
 
     /// One authorization request's secrets and its address in the browser.
     struct Authorization {
@@ -68,6 +80,10 @@ public:
     /// Trades a refresh token for fresh tokens. The token sent is spent
     /// either way: the caller must not send it again.
     OpenIdOutcome Refresh(const std::string& refreshToken, const std::atomic<bool>* cancel = nullptr);
+
+    /// Verifies an ID token of this client (no nonce: not of a sign-in of
+    /// this run) against the keys read by `Discover`.
+    std::optional<IdTokenClaims> Verify(const std::string& idToken, std::int64_t now, std::string& error) const;
 
     /// Seconds since 1970 for the expiry checks; the system clock unless set (tests).
     std::function<std::int64_t()> clock;
