@@ -1,6 +1,7 @@
 #include "services/net/NetServices.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "engine/Log.h"
@@ -74,18 +75,19 @@ public:
         auto task = NewCloudTask<SignInAccount>();
         const Flag flag = Supersede();
         const NetSettings s = Settings();
-        workers.Run([this, task, flag, s] {
+        const std::uint64_t ticket = TakeTicket();
+        workers.Run([this, task, flag, s, ticket] {
             OpenIdClient client(Def(s), HttpClient({.caFile = s.caFile}));
             const OpenIdOutcome out = client.SignInInteractive(
                 [&](const std::string& url) {
                     if (s.openBrowser) s.openBrowser(url);
                 },
                 flag.get());
+            Turn turn(*this, ticket);
             if (flag->load()) {
                 task->SetCancelled("sign-in superseded");
                 return;
             }
-            std::lock_guard storeLock(storeMutex);
             auto store = Store(s);
             // A new account's sign-in: what an earlier one kept is not its own.
             if (out.status == OpenIdOutcome::Status::Ok) store->Erase();
@@ -98,8 +100,9 @@ public:
         auto task = NewCloudTask<SignInAccount>();
         const Flag flag = Supersede();
         const NetSettings s = Settings();
-        workers.Run([this, task, flag, s] {
-            std::lock_guard storeLock(storeMutex);  // one refresh at a time: a token is never sent twice
+        const std::uint64_t ticket = TakeTicket();
+        workers.Run([this, task, flag, s, ticket] {
+            Turn turn(*this, ticket);  // one refresh at a time: a token is never sent twice
             auto store = Store(s);
             const auto token = store->Load();
             if (!token) {
@@ -129,8 +132,9 @@ public:
     void SignOut() override {
         Supersede();
         const NetSettings s = Settings();
-        workers.Run([this, s] {
-            std::lock_guard storeLock(storeMutex);
+        const std::uint64_t ticket = TakeTicket();
+        workers.Run([this, s, ticket] {
+            Turn turn(*this, ticket);
             Store(s)->Erase();
         });
     }
@@ -191,8 +195,33 @@ private:
         return a;
     }
 
+    // The kept token is read and written in the order of the calls: a
+    // silent sign-in after a sign-out never finds the token it erased. Each
+    // call takes a ticket when it is made; its worker waits for its turn.
+    std::uint64_t TakeTicket() {
+        std::lock_guard lock(turnMutex);
+        return nextTicket++;
+    }
+    struct Turn {
+        Turn(NetSignInService& s, std::uint64_t ticket) : service(s) {
+            std::unique_lock lock(s.turnMutex);
+            s.turnChanged.wait(lock, [&] { return s.serving == ticket; });
+        }
+        ~Turn() {
+            {
+                std::lock_guard lock(service.turnMutex);
+                ++service.serving;
+            }
+            service.turnChanged.notify_all();
+        }
+        NetSignInService& service;
+    };
+
     std::mutex mutex;
-    std::mutex storeMutex;
+    std::mutex turnMutex;
+    std::condition_variable turnChanged;
+    std::uint64_t nextTicket = 0;
+    std::uint64_t serving = 0;
     NetSettings settings;
     Flag current;
     Workers workers;
