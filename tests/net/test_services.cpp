@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/JsonReader.h"
+#include "engine/Log.h"
 #include "services/net/NetServices.h"
 #include "services/net/OpenIdClient.h"
 #include "services/net/RefreshTokenStore.h"
@@ -105,12 +106,42 @@ TEST_F(NetServices, SilentSignInRotatesTheKeptTokenAndNeverSendsTheOldOneAgain) 
     EXPECT_EQ(reuse.status, net::OpenIdOutcome::Status::Failed);
     EXPECT_NE(reuse.error.find("invalid_grant"), std::string::npos) << reuse.error;
 
+    // The grant is gone now: the kept token is refused, and forgotten.
+    auto refused = service->SignInSilently();
+    ASSERT_TRUE(WaitFor(refused));
+    EXPECT_EQ(refused->Failure().kind, CloudError::Unauthorised) << refused->Failure().message;
+    EXPECT_FALSE(KeptToken()) << "a refused refresh token is kept";
+
+    // No secret reached the log.
+    for (const std::string& line : engine::Log::Lines())
+        for (const std::string* secret : {&account.idToken, &*first, &*second})
+            EXPECT_EQ(line.find(secret->substr(secret->size() / 2)), std::string::npos) << line;
+
     service->SignOut();
     auto afterSignOut = service->SignInSilently();
     ASSERT_TRUE(WaitFor(afterSignOut));
     EXPECT_TRUE(afterSignOut->IsFaulted());
     EXPECT_EQ(afterSignOut->Failure().kind, CloudError::Unavailable);
     EXPECT_FALSE(KeptToken());
+}
+
+TEST_F(NetServices, ATokenThatNeverReachedTheProviderIsKept) {
+    auto service = net::MakeNetSignInService(settings);
+    SignIn(*service);
+    const auto kept = KeptToken();
+    ASSERT_TRUE(kept);
+    settings.issuer = "https://127.0.0.1:1";  // nothing listens there
+    auto offline = net::MakeNetSignInService(settings);
+    // The same kept token under the unreachable provider's name.
+    std::string error;
+    ASSERT_TRUE(net::MakeEncryptedFileTokenStore({.issuer = settings.issuer, .clientId = settings.clientId,
+                                                  .dataFolder = settings.dataFolder, .deviceId = settings.deviceId,
+                                                  .tryKeyring = false})
+                    ->Save(*kept, error));
+    auto task = offline->SignInSilently();
+    ASSERT_TRUE(WaitFor(task));
+    EXPECT_EQ(task->Failure().kind, CloudError::Transport) << task->Failure().message;
+    EXPECT_EQ(KeptToken(), kept) << "an unsent token was thrown away";
 }
 
 TEST_F(NetServices, ACancelledSignInIsCancelledAndKeepsNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -85,6 +86,31 @@ TEST(NetStore, AnAnswerPastTheBoundIsRefused) {
     const auto read = small.Download("users.txt", bearer);
     EXPECT_EQ(read.status, BucketRead::Status::Failed);
     EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
+}
+
+TEST(NetStore, AnAnswerWithoutALengthIsCutAtTheBoundToo) {
+    net::BucketStore store({.bucketUrl = nettest::Get().faults + "/big/users", .maxObjectBytes = 256 * 1024},
+                           nettest::Http());
+    const auto read = store.Download("users.txt", Tokens().idToken);
+    EXPECT_EQ(read.status, BucketRead::Status::Failed);
+    EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
+    EXPECT_TRUE(read.body.empty());
+}
+
+TEST(NetStore, AServerWhoseCertificateIsNotTrustedIsRefused) {
+    // The system's authorities do not know the run's own, and neither does a
+    // stranger's: the store's certificate is refused either way.
+    const std::string stranger = ::testing::TempDir() + "/stranger-ca.pem";
+    ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=stranger -keyout /dev/null -out " +
+                           stranger + " 2>/dev/null")
+                              .c_str()),
+              0);
+    for (const std::string& ca : {std::string(), stranger}) {
+        net::BucketStore store({.bucketUrl = nettest::Get().store}, net::HttpClient({.caFile = ca}));
+        const auto read = store.Download("users.txt", Tokens().idToken);
+        EXPECT_EQ(read.status, BucketRead::Status::Failed) << ca;
+        EXPECT_NE(read.error.find("TLS"), std::string::npos) << ca << ": " << read.error;
+    }
 }
 
 TEST(NetStore, ATransferCanBeCancelled) {

@@ -2,7 +2,8 @@
 // HTTPS on loopback, and every path under
 //   /status500/...  answers 500,
 //   /truncated/...  promises more bytes than it sends and hangs up,
-//   /silent/...     accepts the request and never answers.
+//   /silent/...     accepts the request and never answers,
+//   /big/...        sends 2 MiB in chunks, with no length announced.
 // Settings from the environment: FAULTS_PORT, PROVIDER_CERT, PROVIDER_KEY.
 import { createServer } from 'node:https';
 import { readFileSync } from 'node:fs';
@@ -17,6 +18,18 @@ const server = createServer({ cert: readFileSync(process.env.PROVIDER_CERT), key
         res.writeHead(200, { 'content-type': 'text/plain', 'content-length': '400', etag: '"truncated"' });
         res.write('{"users":[{"name":"Someone","emailId":"someone@example.org","highScore":');
         setTimeout(() => res.socket.destroy(), 50);
+    } else if (kind === 'big') {
+        res.writeHead(200, { 'content-type': 'text/plain' });
+        const chunk = 'x'.repeat(64 * 1024);
+        let left = 32;
+        const more = () => {
+            while (left > 0) {
+                left -= 1;
+                if (!res.write(chunk)) return res.once('drain', more);
+            }
+            res.end();
+        };
+        more();
     } else if (kind === 'silent') {
         // Keeps the request open; the client's timeout ends it.
         req.socket.setTimeout(0);
