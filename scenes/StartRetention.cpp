@@ -91,7 +91,7 @@ engine::GameObject* BuildRewardPanel(Node canvas, MessagePanel* popup, StartScre
     auto* panel = root.Add<RewardPanel>();
     panel->messagePanel = popup;
     card.Label("rewardInfo", At(kit::Top, {0, -300}, {820, 130}),
-               "Come back every day! Day 5: 25 balls, or keep going to day 7 for 50.", {.size = 42, .wrap = true});
+               "Come back every day! Day 5: 25 balls, or wait for day 7: 50.", {.size = 42, .wrap = true});
 
     // Seven day cells in rows of four; days 6 and 7 only for the double reward.
     Node grid = card.Element("gridLayout", At(kit::Top, {0, -630}, {800, 460}));
@@ -132,6 +132,9 @@ engine::GameObject* BuildRewardPanel(Node canvas, MessagePanel* popup, StartScre
     panel->claim2xButton = card.Button("claim2xButton", At(kit::Bottom, {200, 150}, {360, 150}),
                                        kit::RectButton(ButtonColor::Gold, Icon::Star, "2x"), [] {});
 
+    // Built before the question, which then covers it.
+    CloseButton(card, menu, "closeButton", root.object());
+
     // The double-reward question over the card; its no only closes it.
     Node confirm = Inner(card, menu, "claim2xPanel");
     Node box = confirm.Frame("claim2xCard", At(Centre, {0, 0}, {780, 560}), kit::CardFrame(0.98f, 48));
@@ -147,8 +150,6 @@ engine::GameObject* BuildRewardPanel(Node canvas, MessagePanel* popup, StartScre
     panel->claim2xPanel = confirm.object();
     panel->claim2xButton->onClick.Add(Clicks(menu, Shows(confirm.object(), true)));
     confirm.Hide();
-
-    CloseButton(card, menu, "closeButton", root.object());
     root.Hide();
     return root.object();
 }
@@ -221,7 +222,7 @@ engine::GameObject* BuildMileStonePanel(Node canvas, const std::string& claimAdd
     auto* panel = root.Add<MileStonePanel>();
     panel->claimAddress = claimAddress;
     panel->highScoreText =
-        card.Label("highScoreText", At(kit::Top, {0, -310}, {820, 100}), "TotalScore: 0", {.size = 64});
+        card.Label("highScoreText", At(kit::Top, {-40, -310}, {700, 100}), "TotalScore: 0", {.size = 64});
 
     // The slider shows the total on the way to the last milestone; the
     // player cannot drag it.
@@ -247,8 +248,8 @@ engine::GameObject* BuildMileStonePanel(Node canvas, const std::string& claimAdd
         track.Label(t.name, At(kit::BottomLeft, {760 * t.value / kSliderMax, -40}, {140, 50}), t.text,
                     {.size = 34, .color = hud::Gold()});
 
-    panel->percentageText = card.Label("percentageText", At(kit::Top, {0, -640}, {820, 130}), "",
-                                       {.size = 46, .wrap = true});
+    panel->percentageText = card.Label("percentageText", At(kit::Top, {0, -640}, {840, 130}), "",
+                                       {.size = 40, .wrap = true});
 
     engine::Button* claimButton = card.Button("claimButton", At(kit::Bottom, {0, 300}, {520, 160}),
                                               kit::RectButton(ButtonColor::Gold, Icon::Gift, "Claim"),
@@ -265,9 +266,11 @@ engine::GameObject* BuildMileStonePanel(Node canvas, const std::string& claimAdd
                "From 25000 points, claim a free goodie by e-mail", {.size = 36, .color = Color{1, 1, 1, 0.75f},
                                                                     .wrap = true});
 
-    card.Button("helpButton", At(kit::TopLeft, {30 + 75, -30 - 75}, {150, 150}),
+    card.Button("helpButton", At(kit::Top, {390, -310}, {110, 110}),
                 kit::RoundButton(ButtonColor::White, Icon::Help),
                 Clicks(menu, kit::Call(panel, &MileStonePanel::OnHelpButtonClicked)));
+    // Built before the help, which then covers it.
+    CloseButton(card, menu, "closeButton", root.object());
     // The help popup: what milestones are and how a claim works.
     Node help = Inner(card, menu, "helpPanel");
     Node box = help.Frame("helpCard", At(Centre, {0, 0}, {800, 760}), kit::CardFrame(0.98f, 48));
@@ -281,8 +284,6 @@ engine::GameObject* BuildMileStonePanel(Node canvas, const std::string& claimAdd
                kit::RectButton(ButtonColor::Green, Icon::None, "OK"), Clicks(menu, Shows(help.object(), false)));
     help.Hide();
     panel->messagePanel = help.object();
-
-    CloseButton(card, menu, "closeButton", root.object());
     root.Hide();
     return root.object();
 }

@@ -12,6 +12,7 @@
 #include "engine/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIImage.h"
 #include "frontend/DailyGiftPanel.h"
 #include "frontend/MileStonePanel.h"
 #include "frontend/StartScreen.h"
@@ -291,6 +292,44 @@ TEST_F(RetentionMenuTest, ClosingAfterAGrantHidesTheDotAndKeepsTheDueTime) {
     ASSERT_TRUE(Click("cross"));
     engine::Engine::RunFrames(3);
     EXPECT_FALSE(Shown("dailyGiftRedImage"));
+}
+
+TEST_F(RetentionMenuTest, AnOpenedBagGrowsWithAShakeAndPulsesToGrayUntilThePanelCloses) {
+    OpenMenu();
+    OpenGift();
+    engine::GameObject* bag = engine::GameObject::Find("bag2");
+    ASSERT_NE(bag, nullptr);
+    auto* picture = bag->GetComponent<engine::UIImage>();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(Click("bag2"));  // two frames pass
+    RunSeconds(0.1f);
+    const float growing = bag->transform.localScale.x;
+    EXPECT_GT(growing, 0.8f);
+    EXPECT_LT(growing, 1.0f) << "full size takes 0.3 s";
+    EXPECT_LT(picture->color.r, 1.0f);
+    EXPECT_GT(picture->color.r, 0.5f) << "on its way to gray";
+    // Then toward 1.1 with the shake ease, which overshoots on its way.
+    float largest = 0;
+    for (int i = 0; i < 24; ++i) {
+        engine::Engine::Frame(1 / 60.f);
+        largest = std::max(largest, bag->transform.localScale.x);
+    }
+    EXPECT_GT(largest, 1.12f);
+    EXPECT_GE(bag->transform.localScale.x, 1.0f - 1e-3f);
+    EXPECT_LE(bag->transform.localScale.x, 1.1f + 1e-3f);
+    // The greying repeats without end, each time from the bag's colour.
+    float lightest = 0, darkest = 1;
+    for (int i = 0; i < 90; ++i) {
+        engine::Engine::Frame(1 / 60.f);
+        lightest = std::max(lightest, picture->color.r);
+        darkest = std::min(darkest, picture->color.r);
+    }
+    EXPECT_GT(lightest, 0.9f);
+    EXPECT_LT(darkest, 0.6f);
+    // Closing returns every bag to rest.
+    engine::GameObject::Find("dailyGiftPanel")->SetActive(false);
+    EXPECT_FLOAT_EQ(bag->transform.localScale.x, 0.8f);
+    EXPECT_FLOAT_EQ(picture->color.r, 1.0f);
 }
 
 TEST(DailyGiftShuffle, EveryDrawIsAPermutationAndAllOrdersOccur) {
