@@ -9,6 +9,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "frontend/MessagePanel.h"
+#include "frontend/StartScreen.h"
 #include "game/FileManager.h"
 
 namespace {
@@ -86,6 +87,9 @@ void RewardPanel::OnCollectButtonClicked() {
     SetShown(redButton, false);
     gameData.TotalBallInStock += amount;
     FileManager::Save(gameData, FileManager::RecordPath("GameData"));
+    // The menu keeps its own copy of the bag, which a daily gift adds to and
+    // saves: it must hold these balls too, or that save would drop them.
+    if (auto* menu = StartScreen::Instance.get()) menu->LoadGameData();
     // Saved now too: an app end before the panel closes must not leave the
     // reward collectable again.
     SaveRecord();

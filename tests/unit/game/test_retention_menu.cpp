@@ -16,6 +16,7 @@
 #include "frontend/DailyGiftPanel.h"
 #include "frontend/MileStonePanel.h"
 #include "frontend/StartScreen.h"
+#include "game/RewardDataContainer.h"
 #include "game/GameConstants.h"
 #include "test_gameover_fixture.h"
 
@@ -330,6 +331,30 @@ TEST_F(RetentionMenuTest, AnOpenedBagGrowsWithAShakeAndPulsesToGrayUntilThePanel
     engine::GameObject::Find("dailyGiftPanel")->SetActive(false);
     EXPECT_FLOAT_EQ(bag->transform.localScale.x, 0.8f);
     EXPECT_FLOAT_EQ(picture->color.r, 1.0f);
+}
+
+TEST_F(RetentionMenuTest, StreakBallsAndTheDailyGiftBothStayInTheBag) {
+    SaveBag(3);
+    RewardDataContainer day5;
+    day5.RewardCounter = 4;
+    day5.NextRewardTime = kNow;  // the visit below counts day 5
+    FileManager::Save(day5, FileManager::RecordPath("Reward"));
+    StartScreen* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(Click("rewardPanelButton"));
+    engine::Engine::RunFrames(4);
+    ASSERT_TRUE(Click("collectButton"));
+    EXPECT_EQ(Bag().TotalBallInStock, 28);
+    Popup()->gameObject()->SetActive(false);
+    ASSERT_TRUE(Click("closeButton"));
+    engine::Engine::RunFrames(1);
+    EXPECT_EQ(menu->ballBagText->text, "28");
+
+    DailyGiftPanel* p = OpenGift();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(Click("bag1"));
+    ASSERT_TRUE(Click("noButton"));
+    EXPECT_EQ(Bag().TotalBallInStock, 28 + Amount(p, 0));
 }
 
 TEST(DailyGiftShuffle, EveryDrawIsAPermutationAndAllOrdersOccur) {
