@@ -7,7 +7,6 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <regex>
 
 namespace nettest {
 
@@ -109,7 +108,7 @@ BrowserRun Browse(const std::string& authorizationUrl, bool deliver, bool cancel
     BrowserRun run;
     Easy browser;
     std::string url = authorizationUrl, body, location;
-    const std::string* form = nullptr;
+    const std::string* post = nullptr;
     std::string formText;
     for (int step = 0; step < 10; ++step) {
         if (url.rfind("http://127.0.0.1:", 0) == 0) {  // back at the game's loopback listener
@@ -118,8 +117,8 @@ BrowserRun Browse(const std::string& authorizationUrl, bool deliver, bool cancel
             if (deliver) browser.Go(url, nullptr, body, location);
             return run;
         }
-        const long status = browser.Go(url, form, body, location);
-        form = nullptr;
+        const long status = browser.Go(url, post, body, location);
+        post = nullptr;
         if (status >= 300 && status < 400 && !location.empty()) {
             url = location;
             continue;
@@ -129,19 +128,19 @@ BrowserRun Browse(const std::string& authorizationUrl, bool deliver, bool cancel
             return run;
         }
         // The login page: submit it as the player would.
-        std::smatch m;
-        const std::regex action(cancel ? R"re(<form id="abort" method="post" action="([^"]+)")re"
-                                       : R"re(<form id="login" method="post" action="([^"]+)")re");
-        if (!std::regex_search(body, m, action)) {
+        const std::string form = cancel ? R"(<form id="abort" method="post" action=")"
+                                        : R"(<form id="login" method="post" action=")";
+        const auto at = body.find(form);
+        const auto end = at == std::string::npos ? at : body.find('"', at + form.size());
+        if (end == std::string::npos) {
             run.error = "no login form at " + url;
             return run;
         }
-        const std::string base = Get().issuer;
-        url = base + m[1].str();
+        url = Get().issuer + body.substr(at + form.size(), end - at - form.size());
         formText = cancel ? std::string()
                           : net::FormEncode({{"login", Get().login},
                                              {"password", password.empty() ? Get().password : password}});
-        form = &formText;
+        post = &formText;
     }
     run.error = "too many steps";
     return run;
