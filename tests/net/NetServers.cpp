@@ -28,6 +28,7 @@ Servers Load() {
     s.caFile = env["NET_TEST_CA"];
     s.login = env["NET_TEST_LOGIN"];
     s.password = env["NET_TEST_PASSWORD"];
+    s.spki = env["NET_TEST_SPKI"];
     return s;
 }
 

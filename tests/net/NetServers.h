@@ -18,6 +18,7 @@ struct Servers {
     std::string caFile;  ///< the run's certificate authority
     std::string login;
     std::string password;
+    std::string spki;  ///< the servers' key fingerprint (base64 SHA-256), for Chromium
 };
 
 /// The running servers; fails the test with a message when they are not running.

@@ -39,9 +39,7 @@ const server = createServer({ cert: readFileSync(process.env.PROVIDER_CERT), key
     }
 });
 server.listen(port, '127.0.0.1', () => console.log(`faults: https://127.0.0.1:${port} ready`));
-const stop = () => {
-    server.closeAllConnections();
-    server.close(() => process.exit(0));
-};
+// Nothing to keep: a test server ends at once.
+const stop = () => process.exit(0);
 process.on('SIGTERM', stop);
 process.on('SIGINT', stop);

@@ -134,6 +134,7 @@ const server = createServer({ cert: readFileSync(env('PROVIDER_CERT')), key: rea
     interactions(req, res, match[1], match[2]).catch((err) => page(res, 400, 'Sign in', `<p>${escapeHtml(err.message)}</p>`));
 });
 server.listen(port, '127.0.0.1', () => console.log(`provider: ${issuer} ready`));
-const stop = () => server.close(() => process.exit(0));
+// Nothing to keep: a test server ends at once.
+const stop = () => process.exit(0);
 process.on('SIGTERM', stop);
 process.on('SIGINT', stop);
