@@ -11,11 +11,13 @@
 #include "app/Script.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/UI.h"
 
 namespace {
@@ -74,6 +76,7 @@ public:
         def.adverts = options.ads == Options::Ads::None   ? BootDef::Adverts::None
                       : options.ads == Options::Ads::Fail ? BootDef::Adverts::HouseNoFill
                                                           : BootDef::Adverts::House;
+        def.online = BootDef::Online::Chosen;
         def.firstScene = options.scene;
         return Boot::Start(def, &error);
     }
@@ -119,6 +122,11 @@ public:
         };
         host.screenshot = [](const std::string& path) { return engine::Renderer::SaveScreenshot(path); };
         host.dumpUi = [] { return engine::UI::DumpUi(); };
+        host.typeText = [](const std::string& text) {
+            if (!engine::TextField::Focused()) return false;
+            engine::Input::TypeText(text);
+            return true;
+        };
         return RunScript(script, host);
     }
 

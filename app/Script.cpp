@@ -140,6 +140,15 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
             if (args != 1) return usage(name + " NAME");
             c.kind = name == "click" ? ScriptCommand::Kind::Click : ScriptCommand::Kind::ExpectScene;
             c.text = t[1];
+        } else if (name == "type") {
+            // The text is the rest of the line, spaces inside it kept.
+            std::string body = line.substr(0, line.find('#'));
+            std::size_t from = body.find("type") + 4;
+            std::size_t first = body.find_first_not_of(" \t", from);
+            std::size_t last = body.find_last_not_of(" \t\r");
+            if (first == std::string::npos || last < first) return usage("type TEXT");
+            c.kind = ScriptCommand::Kind::Type;
+            c.text = body.substr(first, last - first + 1);
         } else if (name == "quit") {
             if (args != 0) return usage("quit");
             c.kind = ScriptCommand::Kind::Quit;
@@ -301,6 +310,11 @@ private:
             Tap(target->centre);
             break;
         }
+        case K::Type:
+            if (!host.typeText || !host.typeText(c.text))
+                return Fail(c, 3, "type: no text field has the focus (click one first)");
+            Frame();
+            break;
         case K::Quit: quit = true; break;
         }
         return true;

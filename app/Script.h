@@ -28,6 +28,7 @@ struct ScriptCommand {
         Click,        ///< text = object name
         Screenshot,   ///< text = path
         DumpUi,       ///< text = path
+        Type,         ///< text = what is typed into the focused field
         Quit,
     };
     Kind kind = Kind::Quit;
@@ -74,6 +75,8 @@ struct ScriptHost {
     std::function<std::optional<ClickTarget>(const std::string&)> findButton;
     std::function<bool(const std::string&)> screenshot;  ///< PNG of the current frame
     std::function<nlohmann::json()> dumpUi;
+    /// Types text into the focused text field; false when none has the focus.
+    std::function<bool(const std::string&)> typeText;
 };
 
 /// How a script ended: exit status 0 (done, quit or stopped), 2 (a command

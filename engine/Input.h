@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/Math.h"
 
 namespace engine {
@@ -14,12 +16,24 @@ Vec2 PointerPosition();  ///< last known position
 bool GetBackKeyDown();
 bool GetBackKey();
 bool GetBackKeyUp();
+/// Text typed this frame (UTF-8), and how many times backspace was pressed
+/// before it; for the focused text field.
+const std::string& TypedText();
+int Backspaces();
+/// Whether a text field wants typed text: the window turns the platform's
+/// text input (on-screen keyboard, input method) on while one does.
+bool TextInputWanted();
+void SetTextInputWanted(bool wanted);
 
 // --- Feeding (window, scripts, tests) ---
 void PointerPress(Vec2 position);
 void PointerMove(Vec2 position);
 void PointerRelease(Vec2 position);
 void BackKey(bool pressed);
+/// Typed text (UTF-8) and a backspace; a text fed after a press or a release
+/// in the same frame waits for the next one, so a click focuses a field first.
+void TypeText(const std::string& utf8);
+void Backspace();
 /// Turns the events fed since the last frame into this frame's state. A press
 /// and a release fed in the same frame are split over two frames.
 void BeginFrame();

@@ -1,5 +1,7 @@
 #include "uikit/ScreenKit.h"
 
+#include "engine/ui/TextField.h"
+
 #include "engine/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
@@ -137,6 +139,28 @@ engine::Button* Node::Clickable(std::function<void()> onClick, engine::UIImage* 
     if (target) button->targetGraphic = target;
     button->onClick.Add(std::move(onClick));
     return button;
+}
+
+engine::TextField* Node::Field(const std::string& name, const Spot& spot, const std::string& placeholder,
+                               float textSize) const {
+    Node box = Frame(name, spot, {Color::Hex(0xf4f1e8), 24, true});
+    auto* boxImage = box.object()->GetComponent<engine::UIImage>();
+    engine::Text* shown = box.Label(name + "Text", Fill(28), placeholder,
+                                    {.size = textSize, .color = art::hud::Navy(), .align = engine::TextAnchor::MiddleLeft,
+                                     .outlineColor = Color::Clear(), .outlineWidth = 0.0f,
+                                     .shadowColor = Color::Clear()});
+    auto* field = box.Add<engine::TextField>();
+    field->placeholder = placeholder;
+    field->textComponent = shown;
+    field->textColor = art::hud::Navy();
+    field->placeholderColor = Color::Hex(0x1d2b4a, 0.45f);
+    engine::Ref<engine::TextField> keep = field;
+    box.Clickable(
+        [keep] {
+            if (auto* f = keep.get()) f->Focus();
+        },
+        boxImage);
+    return field;
 }
 
 engine::Button* Node::Button(const std::string& name, const Spot& spot, engine::Image picture,

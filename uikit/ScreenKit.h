@@ -35,6 +35,7 @@
 
 namespace engine {
 class Camera;
+class TextField;
 }  // namespace engine
 
 namespace kit {
@@ -159,6 +160,11 @@ public:
     engine::Button* Button(const std::string& name, const Spot& spot, const Art& art,
                            std::function<void()> onClick) const;
 
+    /// A child one-line text entry on a light rounded box: the object `name`
+    /// carries the TextField (and the Button whose click focuses it), its
+    /// child `name` + "Text" the text shown, left-aligned in navy.
+    engine::TextField* Field(const std::string& name, const Spot& spot, const std::string& placeholder,
+                             float textSize = 50) const;
     /// Makes this element a button (its tinted graphic `target`, or its own).
     engine::Button* Clickable(std::function<void()> onClick, engine::UIImage* target = nullptr) const;
     /// A text on this element itself.

@@ -250,9 +250,18 @@ Vec2 Renderer::CanvasToPixel(Vec2 canvas) {
 
 void Renderer::PumpEvents() {
     if (!gState.initialised) return;
+    // The platform's text input (input method, on-screen keyboard) is on
+    // only while a text field has the focus.
+    if (Input::TextInputWanted() != bool(SDL_IsTextInputActive())) {
+        if (Input::TextInputWanted()) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_TEXTINPUT:
+            Input::TypeText(e.text.text);
+            break;
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
             Engine::RequestQuit();
@@ -301,6 +310,8 @@ void Renderer::PumpEvents() {
             bool down = e.type == SDL_KEYDOWN;
             if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) {
                 if (!e.key.repeat) Input::BackKey(down);
+            } else if (sc == SDL_SCANCODE_BACKSPACE && down) {
+                Input::Backspace();
             } else if (sc == SDL_SCANCODE_F11 && down && !e.key.repeat) {
                 ToggleFullscreen();
             }
