@@ -271,6 +271,15 @@ void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float size, Color color)
             c.Stroke(color, line * 0.6f);
         }
         break;
+    case Icon::Person:
+        // y runs down: the head above, the shoulders' arc below.
+        c.Circle(0, -0.38f * s, 0.32f * s);
+        c.Fill(color);
+        c.MoveTo(-0.72f * s, 0.82f * s);
+        c.CurveTo(-0.72f * s, 0.12f * s, 0.72f * s, 0.12f * s, 0.72f * s, 0.82f * s);
+        c.Close();
+        c.Fill(color);
+        break;
     case Icon::Shield:
         c.MoveTo(0, -0.85f * s);
         c.LineTo(0.7f * s, -0.55f * s);

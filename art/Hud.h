@@ -36,6 +36,7 @@ enum class Icon {
     Vibrate,   ///< a phone shaking
     Shield,    ///< privacy
     Scarf,     ///< a striped supporter's scarf
+    Person,    ///< a head and shoulders (the profile)
 };
 
 /// A net sack full of footballs (the ball bag counter), size x size.

@@ -102,6 +102,8 @@ const std::vector<Key>& Keys() {
         {"myStorageBucket", Type::String, 0, 0, "address of the cloud storage that holds the player registry"},
         {"tlsCaFile", Type::String, 0, 0,
          "PEM file of the certificate authorities the networked services trust instead of the system's; empty for the system's"},
+        {"localBucketFolder", Type::String, 0, 0,
+         "local mode: the folder shared by every local profile that holds the registry (empty: local-bucket in the data folder)"},
         {"ShareInvitation", Type::String, 0, 0, "text of the share invitation"},
         {"StoreListingAddress", Type::String, 0, 0, "store page address appended to the share invitation"},
         {"MilestoneClaimAddress", Type::String, 0, 0, "e-mail address that milestone claims go to"},
