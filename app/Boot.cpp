@@ -1,5 +1,7 @@
 #include "app/Boot.h"
 
+#include "app/OnlineServices.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
 #include "online/AdsManager.h"
+#include "online/FirebaseManager.h"
 #include "scenes/Scenes.h"
 #include "scenes/StatePublishers.h"
 #include "services/AdsHouseService.h"
@@ -86,6 +89,14 @@ void StartAdverts(BootDef::Adverts adverts) {
     PublishAdsState(*AdsManager::Create());
 }
 
+/// The sign-in controller lives for the whole run, as the adverts' does.
+void StartOnline(BootDef::Online online) {
+    if (online == BootDef::Online::None) return;
+    OnlineServices::Installed installed = OnlineServices::Install(engine::Platform::PersistentDataPath());
+    auto* manager = Tolvar::FirebaseManager::Create();
+    manager->myStorageBucket = installed.bucketAddress;
+}
+
 /// The scene to load first, or an error naming the scenes there are.
 bool PickFirstScene(const std::string& wanted, std::string& first, std::string* error) {
     const auto names = engine::SceneManager::RegisteredNames();
@@ -150,6 +161,7 @@ bool Start(const BootDef& def, std::string* error) {
 
     if (!def.scenes) {
         StartAdverts(def.adverts);
+        StartOnline(def.online);
         return true;
     }
     RegisterScenes();
@@ -158,6 +170,7 @@ bool Start(const BootDef& def, std::string* error) {
     std::string first;
     if (!PickFirstScene(def.firstScene, first, error)) return false;
     StartAdverts(def.adverts);
+    StartOnline(def.online);
     if (def.beforeFirstScene) def.beforeFirstScene();
     engine::SceneManager::LoadSceneNow(first);
     return true;
@@ -167,6 +180,7 @@ void Stop() {
     engine::SceneManager::UnloadAll();
     AdsService::Install(nullptr);  // joins the advert worker
     NetworkedServices::Remove();     // joins the transfers still running
+    OnlineServices::Remove();        // the local ones: joins the local store's worker
     engine::Engine::Reset(true);
     PlatformServices::Remove();
     // The saves of the scenes' clean-up and the store's last sets are on

@@ -85,6 +85,16 @@ struct BootDef {
     };
     Adverts adverts = Adverts::None;
 
+    enum class Online {
+        /// No online services and no sign-in controller (a test installs its doubles).
+        None,
+        /// The services the settings choose (app/OnlineServices: local unless
+        /// the networked settings are set) and the run's sign-in controller,
+        /// made before the first scene.
+        Chosen,
+    };
+    Online online = Online::None;
+
     /// Registers the game's scenes (and the engine test scene after them),
     /// applies the game's engine settings and loads `firstScene`. Off: no
     /// scene is registered or loaded (game tests build the parts they test).

@@ -13,9 +13,11 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "frontend/MerchPanel.h"
 #include "frontend/MessagePanel.h"
+#include "frontend/ProfilePanel.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/StartScreen.h"
 #include "scenes/GameScene.h"
@@ -118,11 +120,14 @@ struct RetentionPanels {
     engine::GameObject* mileStone = nullptr;
 };
 
-void BuildSideSlots(StartScreen* menu, Node root, const RetentionPanels& panels) {
+void BuildSideSlots(StartScreen* menu, Node root, const RetentionPanels& panels,
+                    engine::GameObject* profilePanel) {
     // The left column opens the daily gift, the streak rewards and the
     // milestones; the top-left corner is the profile's. The menu's own
     // markers lie over each button, laid out hidden.
     Node profile = root.Element("profileSlot", Pin(kit::TopLeft, {24, -30}, {kSideButton, kSideButton}));
+    profile.Button("profilePanelButton", kit::Fill(), kit::RoundButton(ButtonColor::Navy, Icon::Person),
+                   Opens(menu, profilePanel));
     Node daily = root.Element("dailyGiftSlot", At(kit::Left, {kSideColumnX, 250}, {kSideButton, kSideButton}));
     Node reward = root.Element("rewardSlot", At(kit::Left, {kSideColumnX, 30}, {kSideButton, kSideButton}));
     Node milestones = root.Element("mileStoneSlot", At(kit::Left, {kSideColumnX, -190}, {kSideButton, kSideButton}));
@@ -188,6 +193,29 @@ engine::GameObject* BuildSettingsPanel(StartScreen* menu, Node canvas) {
     card.Button("privacyPolicyButton", At(kit::Bottom, {0, 130}, {620, 150}),
                 kit::RectButton(ButtonColor::Navy, Icon::Shield, "Privacy Policy"),
                 Clicks(menu, panel, &SettingsPanel::OnPrivacyPolicyButtonClicked));
+    return obj;
+}
+
+/// The profile: the account's picture in a round frame (a silhouette until
+/// a picture comes), the name, the balls in the bag, and logout.
+engine::GameObject* BuildProfilePanel(StartScreen* menu, Node canvas) {
+    engine::GameObject* obj = nullptr;
+    Node card = MenuPanel(canvas, menu, "profile", "Profile", &obj);
+    auto* panel = Node(obj).Add<ProfilePanel>();
+    Node frame = card.Frame("profileImageFrame", At(kit::Top, {0, -480}, {420, 420}), {Color{1, 1, 1, 0.12f}, 210});
+    frame.Picture("profilePlaceholder", At(Centre, {0, 0}, {240, 240}),
+                  kit::Sprite(hud::IconImage(Icon::Person, 240, Color{1, 1, 1, 0.45f}, kit::Scale()), "profileIcon"));
+    auto* picture = frame.Element("profileImage", kit::Fill(30)).Add<engine::RawImage>();
+    picture->color = Color::Clear();  // nothing shown until a picture is delivered
+    panel->profileImage = picture;
+    panel->username = card.Label("username", At(kit::Top, {0, -760}, {820, 110}), "Guest", {.size = 76});
+    Node bag = card.Frame("ballsRow", At(kit::Top, {0, -900}, {520, 150}), {Color{1, 1, 1, 0.08f}, 40});
+    bag.Picture("ballsImage", At(kit::Left, {90, 0}, {130, 130}), kit::Sprite(hud::BallBag(130, kit::Scale()), "profileBag"));
+    panel->ballsCount = bag.Label("ballsCount", Pin(kit::Right, {-40, 0}, {300, 110}), "0",
+                                  {.size = 76, .align = engine::TextAnchor::MiddleRight});
+    card.Button("logoutButton", At(kit::Bottom, {0, 120}, {560, 150}),
+                kit::RectButton(ButtonColor::Red, Icon::Person, "Logout"),
+                Clicks(menu, panel, &ProfilePanel::OnLogoutButtonClicked));
     return obj;
 }
 
@@ -287,6 +315,7 @@ void BuildStartScene() {
 
     engine::GameObject* settings = BuildSettingsPanel(menu, panelCanvas);
     engine::GameObject* merch = BuildMerchPanel(menu, panelCanvas);
+    engine::GameObject* profile = BuildProfilePanel(menu, panelCanvas);
     const RetentionPanels retentionPanels{
         .reward = retention::BuildRewardPanel(panelCanvas, nullptr, menu),
         .dailyGift = retention::BuildDailyGiftPanel(panelCanvas, nullptr, menu),
@@ -301,7 +330,7 @@ void BuildStartScene() {
 
     BuildTitle(root);
     BuildBag(menu, root);
-    BuildSideSlots(menu, root, retentionPanels);
+    BuildSideSlots(menu, root, retentionPanels, profile);
     BuildMainButtons(menu, root);
     BuildBottomButtons(menu, root, settings, merch);
     BuildShareNote(menu, canvas);

@@ -18,6 +18,7 @@
 #include "game/GameConstants.h"
 #include "game/SoundManager.h"
 #include "online/AdsManager.h"
+#include "online/FirebaseManager.h"
 
 namespace {
 
@@ -76,8 +77,7 @@ void GameoverPanel::ShowGameover() {
             GameConstants::TempGameScore = 0;
         }
         engine::Prefs::SetInt(PrefKeys::highscore, engine::Prefs::GetInt(PrefKeys::highscore, 0) + points);
-        // The cloud registry is synchronised here by the sign-in controller;
-        // until that controller exists there is nothing to call.
+        if (auto* firebase = Tolvar::FirebaseManager::Instance.get()) firebase->UpdateHighScore();
     } else {
         engine::Log::Info("NotReacHable");
     }
