@@ -28,6 +28,24 @@ TEST(ScriptParse, AcceptsEveryCommandForm) {
     EXPECT_EQ(c[16].line, 19);
 }
 
+TEST(ScriptParse, TypeTakesTheRestOfTheLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"type Ana", "Ana"},
+        {"type   Ana Lee  ", "Ana Lee"},
+        {"type ana@example.org # the address", "ana@example.org"},
+        {"\ttype Zoë\t", "Zoë"},
+    };
+    for (const auto& [line, text] : cases) {
+        ParsedScript p = ParseScript(line, "s.txt");
+        ASSERT_EQ(p.error, "") << line;
+        ASSERT_EQ(p.script.commands.size(), 1u);
+        EXPECT_EQ(p.script.commands[0].kind, ScriptCommand::Kind::Type);
+        EXPECT_EQ(p.script.commands[0].text, text) << line;
+    }
+    EXPECT_EQ(ParseScript("type", "s.txt").error, "s.txt:1: usage: type TEXT");
+    EXPECT_EQ(ParseScript("type   # nothing", "s.txt").error, "s.txt:1: usage: type TEXT");
+}
+
 TEST(ScriptParse, RefusesBadLinesWithTheirLineNumber) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"jump", "s.txt:1: unknown command 'jump'"},
