@@ -2,7 +2,7 @@
 // title banner, the ball bag top right, play and the tutorial in the middle,
 // share, settings and merchandise along the bottom, and the panels above it
 // all. The left column opens the daily gift, the streak rewards and the
-// milestones; the top-left corner is kept for the profile. Canvas units, y
+// milestones; the top-left corner opens the profile. Canvas units, y
 // up in anchored positions.
 #include <string>
 #include <vector>
