@@ -1,6 +1,7 @@
 #include "online/FirebaseManager.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -292,7 +293,13 @@ StorageReference FirebaseManager::GetStorageReference() const {
 
 std::string FirebaseManager::GetURIFilePath(const std::string& filename) const {
     if (filename.compare(0, UriFileScheme.size(), UriFileScheme) == 0) return filename;
-    return UriFileScheme + EncodeUriPath(engine::Platform::PersistentDataPath()) + "/" + filename;
+    // A file URI names an absolute path; a data folder given relative to
+    // the working folder would otherwise read as the URI's host.
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(engine::Platform::PersistentDataPath(), ec).lexically_normal().string();
+    if (ec) folder = engine::Platform::PersistentDataPath();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return UriFileScheme + EncodeUriPath(folder) + "/" + filename;
 }
 
 std::string FirebaseManager::GetAbsoluteFilePath(const std::string& filename) const {

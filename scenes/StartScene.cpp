@@ -126,7 +126,8 @@ void BuildSideSlots(StartScreen* menu, Node root, const RetentionPanels& panels,
     // milestones; the top-left corner is the profile's. The menu's own
     // markers lie over each button, laid out hidden.
     Node profile = root.Element("profileSlot", Pin(kit::TopLeft, {24, -30}, {kSideButton, kSideButton}));
-    profile.Button("profilePanelButton", kit::Fill(), kit::RoundButton(ButtonColor::Navy, Icon::Person),
+    profile.Button("profilePanelButton", At(Centre, {0, 0}, {kSideButton, kSideButton}),
+                   kit::RoundButton(ButtonColor::Navy, Icon::Person),
                    Opens(menu, profilePanel));
     Node daily = root.Element("dailyGiftSlot", At(kit::Left, {kSideColumnX, 250}, {kSideButton, kSideButton}));
     Node reward = root.Element("rewardSlot", At(kit::Left, {kSideColumnX, 30}, {kSideButton, kSideButton}));
@@ -202,18 +203,18 @@ engine::GameObject* BuildProfilePanel(StartScreen* menu, Node canvas) {
     engine::GameObject* obj = nullptr;
     Node card = MenuPanel(canvas, menu, "profile", "Profile", &obj);
     auto* panel = Node(obj).Add<ProfilePanel>();
-    Node frame = card.Frame("profileImageFrame", At(kit::Top, {0, -480}, {420, 420}), {Color{1, 1, 1, 0.12f}, 210});
+    Node frame = card.Frame("profileImageFrame", At(kit::Top, {0, -450}, {400, 400}), {Color{1, 1, 1, 0.12f}, 200});
     frame.Picture("profilePlaceholder", At(Centre, {0, 0}, {240, 240}),
                   kit::Sprite(hud::IconImage(Icon::Person, 240, Color{1, 1, 1, 0.45f}, kit::Scale()), "profileIcon"));
     auto* picture = frame.Element("profileImage", kit::Fill(30)).Add<engine::RawImage>();
     picture->color = Color::Clear();  // nothing shown until a picture is delivered
     panel->profileImage = picture;
-    panel->username = card.Label("username", At(kit::Top, {0, -760}, {820, 110}), "Guest", {.size = 76});
-    Node bag = card.Frame("ballsRow", At(kit::Top, {0, -900}, {520, 150}), {Color{1, 1, 1, 0.08f}, 40});
+    panel->username = card.Label("username", At(kit::Top, {0, -715}, {820, 110}), "Guest", {.size = 76});
+    Node bag = card.Frame("ballsRow", At(kit::Top, {0, -845}, {520, 150}), {Color{1, 1, 1, 0.08f}, 40});
     bag.Picture("ballsImage", At(kit::Left, {90, 0}, {130, 130}), kit::Sprite(hud::BallBag(130, kit::Scale()), "profileBag"));
     panel->ballsCount = bag.Label("ballsCount", Pin(kit::Right, {-40, 0}, {300, 110}), "0",
                                   {.size = 76, .align = engine::TextAnchor::MiddleRight});
-    card.Button("logoutButton", At(kit::Bottom, {0, 120}, {560, 150}),
+    card.Button("logoutButton", At(kit::Bottom, {0, 110}, {560, 150}),
                 kit::RectButton(ButtonColor::Red, Icon::Person, "Logout"),
                 Clicks(menu, panel, &ProfilePanel::OnLogoutButtonClicked));
     return obj;

@@ -20,28 +20,38 @@ LocalProfileForm* LocalProfileForm::Open(const std::string& displayName, const s
     using namespace kit;
     namespace hud = art::hud;
     Node canvas = Canvas("localProfileCanvas", kFormOrder);
-    auto [root, card] = Panel(canvas, {.name = "localProfile", .title = "Local profile", .size = {900, 1180}});
+    // An opaque card: the login screen below must not show through the fields.
+    auto [root, card] = Panel(canvas, {.name = "localProfile", .title = "Local profile", .size = {900, 1320},
+                                       .pos = {0, -20}, .card = CardFrame(1.0f, 60)});
     auto* form = root.Add<LocalProfileForm>();
     Instance = form;
     form->onConfirm_ = std::move(onConfirm);
     form->onCancel_ = std::move(onCancel);
 
-    card.Label("localProfileInfo", At(Top, {0, -265}, {800, 150}),
+    card.Label("localProfileInfo", At(Top, {0, -320}, {800, 190}),
                "A profile kept on this machine only. Your name, e-mail and total score are shared with "
                "every player of this machine.",
                {.size = 36, .wrap = true});
-    card.Label("displayNameLabel", At(Top, TopLeft, {-380, -370}, {760, 60}), "Display name",
+    card.Label("displayNameLabel", At(Top, TopLeft, {-380, -450}, {760, 60}), "Display name",
                {.size = 40, .color = hud::Gold(), .align = engine::TextAnchor::MiddleLeft});
-    form->displayNameField = card.Field("displayNameField", At(Top, {0, -490}, {760, 120}), "Your name");
+    form->displayNameField = card.Field("displayNameField", At(Top, {0, -580}, {760, 120}), "Your name");
     form->displayNameField->characterLimit = 32;
     form->displayNameField->SetText(displayName);
-    card.Label("emailLabel", At(Top, TopLeft, {-380, -590}, {760, 60}), "E-mail address",
+    card.Label("emailLabel", At(Top, TopLeft, {-380, -680}, {760, 60}), "E-mail address",
                {.size = 40, .color = hud::Gold(), .align = engine::TextAnchor::MiddleLeft});
-    form->emailField = card.Field("emailField", At(Top, {0, -710}, {760, 120}), "name@example.org");
+    form->emailField = card.Field("emailField", At(Top, {0, -810}, {760, 120}), "name@example.org");
     form->emailField->characterLimit = 254;
     form->emailField->SetText(email);
-    form->messageText = card.Label("localProfileMessage", At(Top, {0, -820}, {800, 80}), "",
+    form->messageText = card.Label("localProfileMessage", At(Top, {0, -935}, {800, 90}), "",
                                    {.size = 36, .color = Color::Hex(0xffb3a7), .wrap = true});
+    // A message about a field goes once the player changes the fields.
+    engine::Ref<LocalProfileForm> keep = form;
+    auto clear = [keep] {
+        if (auto* f = keep.get())
+            if (auto* t = f->messageText.get()) t->text.clear();
+    };
+    form->displayNameField->onValueChanged.Add(clear);
+    form->emailField->onValueChanged.Add(clear);
     card.Button("localSignInButton", At(Bottom, {-170, 130}, {380, 150}),
                 RectButton(hud::ButtonColor::Green, hud::Icon::Play, "Sign in"),
                 Call(form, &LocalProfileForm::OnLocalSignInButtonClicked));

@@ -72,7 +72,7 @@ TEST(UsersDataTest, MergeAddsWhatIsMissingRaisesLowerScoresAndDropsNothing) {
 
 TEST_F(OnlineTest, TheLocalCopysAddressGivesItsPathBackForAnyFolderName) {
     Bring();
-    const std::string data = engine::Platform::PersistentDataPath();
+    const std::string data = fs::absolute(engine::Platform::PersistentDataPath()).lexically_normal().string();
     EXPECT_EQ(manager->GetURIFilePath("users.txt"), "file://" + data + "/users.txt");
     EXPECT_EQ(manager->GetURIFilePath("file:///elsewhere/users.txt"), "file:///elsewhere/users.txt");
     EXPECT_EQ(manager->GetAbsoluteFilePath("file:///tmp/a%20b/users.txt"), "/tmp/a b/users.txt");
@@ -86,4 +86,11 @@ TEST_F(OnlineTest, TheLocalCopysAddressGivesItsPathBackForAnyFolderName) {
         EXPECT_EQ(manager->GetAbsoluteFilePath(manager->GetURIFilePath("users.txt")), folder + "/users.txt");
         device->dataPath = old;
     }
+    // A folder given relative to the working folder is named by its absolute path.
+    auto* device = Boot::Recorder();
+    const std::string old = device->dataPath;
+    device->dataPath = "data";
+    EXPECT_EQ(manager->GetURIFilePath("users.txt"), "file://" + (fs::current_path() / "data").string() + "/users.txt");
+    EXPECT_EQ(manager->LocalCopyPath(), (fs::current_path() / "data").string() + "/users.txt");
+    device->dataPath = old;
 }
