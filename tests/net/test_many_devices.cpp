@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
+#include "online/UsersData.h"
 #include "services/net/NetServices.h"
 #include "tests/net/NetServers.h"
 
@@ -30,8 +30,10 @@ net::NetSettings Settings() {
     return s;
 }
 
-// One device's synchronisation: read, add its entry, write on the version
-// read; on a conflict read again and redo its one change.
+// One device's synchronisation, as the account controller makes it: read the
+// registry, add its entry, write on the version read; on a conflict read
+// again and redo its one change. (One process holds one controller, so the
+// devices here are threads that each run this loop over their own service.)
 struct Device {
     int conflicts = 0;
     bool done = false;
@@ -45,10 +47,14 @@ struct Device {
                 error = "download: " + read->Failure().message;
                 return;
             }
-            nlohmann::json doc = read->Result().found ? nlohmann::json::parse(read->Result().content)
-                                                      : nlohmann::json{{"users", nlohmann::json::array()}};
-            doc["users"].push_back({{"name", name}, {"emailId", name + "@example.org"}, {"highScore", 0}});
-            UploadRequest write{.content = doc.dump(), .contentType = "text/plain",
+            std::string parseError;
+            auto data = Tolvar::UsersData::FromJson(read->Result().found ? read->Result().content : "", parseError);
+            if (!data) {
+                error = "registry: " + parseError;
+                return;
+            }
+            data->users.push_back({name, name + "@example.org", 0});
+            UploadRequest write{.content = data->ToJson(), .contentType = "text/plain",
                                 .condition = read->Result().found ? UploadRequest::Condition::IfMatch
                                                                   : UploadRequest::Condition::IfNoneMatch,
                                 .version = read->Result().version};
@@ -97,10 +103,12 @@ TEST(NetManyDevices, TwentyDevicesAddingThemselvesAtOnceLoseNoEntry) {
     auto final = clouds[0]->Storage().Download(registry, 1 << 20, {});
     ASSERT_TRUE(WaitFor(final));
     ASSERT_TRUE(final->Succeeded());
-    const auto users = nlohmann::json::parse(final->Result().content)["users"];
+    std::string parseError;
+    const auto data = Tolvar::UsersData::FromJson(final->Result().content, parseError);
+    ASSERT_TRUE(data) << parseError;
     std::set<std::string> names;
-    for (const auto& u : users) names.insert(u["name"].get<std::string>());
-    EXPECT_EQ(users.size(), size_t(kDevices)) << final->Result().content;
+    for (const auto& u : data->users) names.insert(u.name);
+    EXPECT_EQ(data->users.size(), size_t(kDevices)) << final->Result().content;
     EXPECT_EQ(names.size(), size_t(kDevices));
 }
 
