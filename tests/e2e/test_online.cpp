@@ -45,7 +45,10 @@ expect-scene Start
 click playbutton
 wait 2
 expect-scene Game
-wait 40
+wait 1.5
+# a kick that leaves the top without a nutmeg: the hand's one ball is lost
+swipe 540 1650 560 900 0.25
+wait 3
 expect-scene Gameover
 wait 2
 dump-state gameover.json
@@ -71,7 +74,10 @@ expect-scene Start
 click playbutton
 wait 2
 expect-scene Game
-wait 40
+wait 1.5
+# a kick that leaves the top without a nutmeg: the hand's one ball is lost
+swipe 540 1650 560 900 0.25
+wait 3
 expect-scene Gameover
 wait 2
 dump-state later.json
