@@ -38,8 +38,10 @@ TEST_F(OnlineTest, EmptyRegistryGainsExactlyTheAccountWithZeroAndSigninTurnsOneA
     EXPECT_EQ(Count("Upload Success"), 1);
     // A fresh sign-in from the login screen opens the menu through "Loading".
     EXPECT_EQ(GameConstants::NextScene, "Start");
-    // The local copy is what was uploaded.
+    // The local copy is what was uploaded, and the progress reached its size.
     EXPECT_EQ(ReadAll(dir + "/users.txt"), Registry());
+    const std::string size = std::to_string(Registry().size());
+    EXPECT_EQ(Count("Uploading users.txt: " + size + " out of " + size), 1);
 }
 
 TEST_F(OnlineTest, AMissingRegistryIsCreatedWithTheFirstAccount) {
