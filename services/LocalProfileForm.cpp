@@ -29,8 +29,8 @@ LocalProfileForm* LocalProfileForm::Open(const std::string& displayName, const s
     form->onCancel_ = std::move(onCancel);
 
     card.Label("localProfileInfo", At(Top, {0, -320}, {800, 190}),
-               "A profile kept on this machine only. Your name, e-mail and total score are shared with "
-               "every player of this machine.",
+               "A profile kept on this machine only. Your name, e-mail and total score go into the "
+               "registry that every local profile here can read.",
                {.size = 36, .wrap = true});
     card.Label("displayNameLabel", At(Top, TopLeft, {-380, -450}, {760, 60}), "Display name",
                {.size = 40, .color = hud::Gold(), .align = engine::TextAnchor::MiddleLeft});
