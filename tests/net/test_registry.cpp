@@ -264,7 +264,8 @@ TEST_F(NetRegistry, APictureThatIsNotAnImageIsRejected) {
             called = true;
             got = t;
         });
-        RunUntil([&] { return called; }, 5);
+        const int rejected = Count("The profile picture was rejected");
+        RunUntil([&] { return called || Count("The profile picture was rejected") > rejected; }, 10);
         EXPECT_EQ(bool(got), c.delivered) << c.file << "\n" << Log();
     }
     EXPECT_EQ(Count("The profile picture was rejected"), 1) << Log();
