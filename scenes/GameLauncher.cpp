@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/PointerHandler.h"
+#include "field/FieldBall.h"
 #include "game/GameManagerGM.h"
 #include "scenes/GameField.h"
 #include "scenes/GameScene.h"
@@ -43,21 +44,22 @@ engine::SpritePtr MakeSprite(const engine::Image& image, const char* name, float
 }
 
 // A ball that went through a walker's legs is behind the walkers from then
-// on: it is drawn under them (as a ball lost on a tyre is).
+// on: it is drawn under them (as a ball lost on a tyre is). The game's ball
+// and the tutorial's alike.
 class BallBehindWalkers : public engine::Component {
 public:
     void Update() override {
-        if (!ball_ || !ball_->isPassThroughPlayer || !sprite_ || sprite_->sortingOrder <= kBehindWalkers) return;
+        if (!ball_ || !ball_->IsPassThroughPlayer() || !sprite_ || sprite_->sortingOrder <= kBehindWalkers) return;
         sprite_->sortingOrder = kBehindWalkers;
     }
     void OnCreate() override {
-        ball_ = GetComponent<FootballHandler>();
+        ball_ = GetComponent<FieldBall>();
         sprite_ = GetComponent<engine::SpriteRenderer>();
     }
 
 private:
     static constexpr int kBehindWalkers = 4;
-    FootballHandler* ball_ = nullptr;
+    FieldBall* ball_ = nullptr;
     engine::SpriteRenderer* sprite_ = nullptr;
 };
 
@@ -80,6 +82,7 @@ engine::Template BallTemplate(float ppu, std::function<void(engine::GameObject&)
         collider->isTrigger = true;
         collider->radius = field::kBallRadius;
         addHandler(*ball);
+        ball->AddComponent<BallBehindWalkers>();  // after the handler: the same frame as the nutmeg
         return ball;
     };
 }
@@ -147,8 +150,6 @@ void BuildGameLauncher(GameManagerGM* manager) {
     FootballSpawner* spawner = BuildKickRig([](engine::GameObject& o) { return o.AddComponent<FootballSpawner>(); },
                                             BallTemplate(ppu, [](engine::GameObject& ball) {
                                                 ball.AddComponent<FootballHandler>();
-                                                // After the handler: the same frame as the nutmeg.
-                                                ball.AddComponent<BallBehindWalkers>();
                                             }));
     // The ball waiting to be kicked rides on the launcher.
     if (manager)

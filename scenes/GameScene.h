@@ -32,7 +32,8 @@ void PreloadGameField(const std::function<void(float)>& report);
 /// template. scenes/GameLauncher.cpp
 void BuildGameLauncher(GameManagerGM* manager);
 /// A kicked ball as the launchers make it (sprite, trigger, "Football"
-/// label); `addHandler` adds the ball's own behaviour. scenes/GameLauncher.cpp
+/// label, drawn behind the walkers once it has gone through their legs);
+/// `addHandler` adds the ball's own behaviour, a FieldBall. scenes/GameLauncher.cpp
 engine::Template BallTemplate(float pixelsPerUnit, std::function<void(engine::GameObject&)> addHandler);
 /// The kick: swipe detector, kick line, the launcher (its spawner added by
 /// `addSpawner`, kicking `ball`) with its drag handle and aiming line, and

@@ -129,6 +129,20 @@ TEST_F(TutorialTest, FirstThrowStartsStepThreeAndTheWalkerComesSixSecondsLater) 
     EXPECT_EQ(Info(), "") << "step 3 ran once";
 }
 
+TEST_F(TutorialTest, BallThroughTheLegsIsDrawnBehindTheWalker) {
+    spawner->SpawnPlayer(kKick);
+    GameObject* ball = GameObject::FindIncludingInactive("ball");
+    ASSERT_NE(ball, nullptr);
+    auto* handler = ball->GetComponent<FootballHandlerTutorial>();
+    const int walker = t->player->GetComponent<engine::SpriteRenderer>()->sortingOrder;
+    auto* sprite = ball->GetComponent<engine::SpriteRenderer>();
+    engine::Engine::Frame(0.01f);
+    EXPECT_GT(sprite->sortingOrder, walker) << "in front while it has not gone through";
+    handler->isPassThroughPlayer = true;  // as its nutmeg sets it
+    engine::Engine::Frame(0.01f);
+    EXPECT_LT(sprite->sortingOrder, walker);
+}
+
 TEST_F(TutorialTest, ReleaseAfterThePauseFlagThrowsNothingAndKeepsStepThree) {
     GameConstants::pause = true;
     spawner->SpawnPlayer(kKick);
