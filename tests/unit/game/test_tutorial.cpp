@@ -129,6 +129,38 @@ TEST_F(TutorialTest, FirstThrowStartsStepThreeAndTheWalkerComesSixSecondsLater) 
     EXPECT_EQ(Info(), "") << "step 3 ran once";
 }
 
+TEST_F(TutorialTest, NutmegStepHidesTheWalkerExplainsTheBagAndThenShowsIt) {
+    AdvanceTo(4.5);  // the first line is over
+    t->player->SetActive(true);
+    SwipeHandler::SetCanSwipe(true);
+    t->Step4();
+    EXPECT_FALSE(SwipeHandler::CanSwipe());
+    struct Moment {
+        double at;  // seconds after the nutmeg
+        const char* line;
+        bool walker, bag;
+    };
+    const double nutmeg = Since();
+    for (Moment m : {Moment{0.45, "", true, false},
+                     Moment{0.55, "Well done!", false, false},
+                     Moment{4.45, "Well done!", false, false},
+                     Moment{4.55, "", false, false},
+                     Moment{5.45, "", false, false},
+                     Moment{5.55, "All bonus, gifts and rewards would accumulate in the ball bag", false, false},
+                     Moment{9.45, "All bonus, gifts and rewards would accumulate in the ball bag", false, false},
+                     Moment{9.55, "Tap on the bag to transfer balls to your current account", false, false},
+                     Moment{13.45, "Tap on the bag to transfer balls to your current account", false, false},
+                     Moment{13.55, "", false, true}}) {
+        AdvanceTo(nutmeg + m.at);
+        EXPECT_EQ(Info(), m.line) << m.at << " s";
+        EXPECT_EQ(Shown(t->player), m.walker) << m.at << " s";
+        for (GameObject* go : {t->stockObject, t->currentObject, t->TapHere})
+            EXPECT_EQ(Shown(go), m.bag) << go->name << " at " << m.at << " s";
+        EXPECT_FALSE(SwipeHandler::CanSwipe()) << "swiping stays off, at " << m.at << " s";
+    }
+    EXPECT_FALSE(Shown(t->messagePanel)) << "the question waits for a tap on the bag";
+}
+
 TEST_F(TutorialTest, BallThroughTheLegsIsDrawnBehindTheWalker) {
     spawner->SpawnPlayer(kKick);
     GameObject* ball = GameObject::FindIncludingInactive("ball");
