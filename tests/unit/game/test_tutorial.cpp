@@ -33,6 +33,11 @@ constexpr Vec3 kKick{0, -3, 0};
 
 bool Shown(GameObject* go) { return go && go->activeSelf(); }
 int Vibrations() { return static_cast<engine::RecordingDevice&>(engine::Platform::device()).vibrations; }
+int Balls() {
+    int n = 0;
+    for (const auto& o : engine::SceneManager::ActiveScene()->objects()) n += o->name == "ball";
+    return n;
+}
 int Plays(const std::string& clip) {
     int n = 0;
     for (const auto& r : engine::Audio::History()) n += r.clipName == clip;
@@ -119,6 +124,8 @@ TEST_F(TutorialTest, FirstThrowStartsStepThreeAndTheWalkerComesSixSecondsLater) 
     AdvanceTo(1.5);
     EXPECT_EQ(Info(), kStep3);
     spawner->SpawnPlayer(kKick);  // unlimited throws; no second step 3
+    spawner->SpawnPlayer(kKick);
+    EXPECT_EQ(Balls(), 3);
     AdvanceTo(5.95);
     EXPECT_FALSE(Shown(t->player));
     EXPECT_FALSE(SwipeHandler::CanSwipe());
