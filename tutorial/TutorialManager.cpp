@@ -32,7 +32,7 @@ void TutorialManager::OnCreate() {
 }
 
 void TutorialManager::Start() {
-    if (engine::Prefs::GetInt("tuto", 0) == 0) engine::Prefs::SetInt("tuto", 1);
+    if (engine::Prefs::GetInt(PrefKeys::tuto, 0) == 0) engine::Prefs::SetInt(PrefKeys::tuto, 1);
     SwipeHandler::SetCanSwipe(false);
     ShowCounts();
     Step1();
