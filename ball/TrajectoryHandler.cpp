@@ -37,6 +37,12 @@ void TrajectoryHandler::Start() {
     }
 }
 
+void TrajectoryHandler::Update() {
+    if (SwipeHandler::CanSwipe()) return;
+    for (engine::GameObject* dot : trajectoryDots)
+        if (dot->activeSelf()) dot->SetActive(false);
+}
+
 void TrajectoryHandler::SubscribeToInputManager() {
     SwipeHandler::SetCanSwipe(true);
     // Re-enabling must not stack a second set of handlers.

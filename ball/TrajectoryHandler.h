@@ -39,6 +39,9 @@ public:
 
     void OnEnable() override;
     void Start() override;
+    /// Swiping switched off during a swipe (a pause, the tutorial's steps)
+    /// ends it unseen: its line is taken down rather than left on screen.
+    void Update() override;
     void OnDisable() override;
 };
 

@@ -65,6 +65,23 @@ TEST_F(AimTest, SwitchedOffRaisesNothingAndKeepsStartPosition) {
     EXPECT_EQ(swipe->startPosition, before);
 }
 
+TEST_F(AimTest, SwipingSwitchedOffMidSwipeTakesTheLineDownAndKicksNothing) {
+    Load();
+    engine::Input::PointerPress(Canvas(kickPoint));
+    engine::Engine::Frame(1 / 60.f);
+    engine::Input::PointerMove(Canvas({0, -2.0f, 0}));
+    engine::Engine::Frame(1 / 60.f);
+    ASSERT_EQ(ActiveDots(), aim->NumberOfTrajectoryDots);
+    SwipeHandler::SetCanSwipe(false);  // e.g. the pause screen opens under the finger
+    engine::Engine::Frame(1 / 60.f);
+    EXPECT_EQ(ActiveDots(), 0);
+    engine::Input::PointerRelease(Canvas({0, -1.0f, 0}));
+    engine::Engine::RunFrames(3);
+    EXPECT_EQ(ActiveDots(), 0);
+    EXPECT_TRUE(log.ended.empty());
+    EXPECT_TRUE(log.fired.empty());
+}
+
 TEST_F(AimTest, TapShowsDotsAtTheHandlerAndFiresNothing) {
     Load();
     engine::Input::PointerPress(Canvas({0.3f, -3.0f, 0}));
