@@ -69,17 +69,18 @@ void BuildCounters(TutorialManager* t, Node root) {
     bag.Clickable(kit::Call(t, &TutorialManager::OnBallBagClicked), picture);
     t->stockObject = bag.Hide().object();
 
-    Node hand = root.Element("currentObject", At(kit::BottomRight, {-156, 1920 - kHandCentreY}, {280, 116}));
-    hand.Backdrop(kit::Sprite(hud::Panel(280, 116, kit::Scale()), "tutorialHandPanel"));
-    t->currentBagText = hand.Label("currentBagText", Pin(kit::Left, {14, 0}, {130, 100}), "",
-                                   {.size = 64, .align = engine::TextAnchor::MiddleLeft});
+    // Room for the most the hand can hold, "X210".
+    Node hand = root.Element("currentObject", At(kit::BottomRight, {-186, 1920 - kHandCentreY}, {340, 116}));
+    hand.Backdrop(kit::Sprite(hud::Panel(340, 116, kit::Scale()), "tutorialHandPanel"));
+    t->currentBagText = hand.Label("currentBagText", Pin(kit::Left, {14, 0}, {186, 100}), "",
+                                   {.size = 60, .align = engine::TextAnchor::MiddleLeft});
     hand.Picture("handBallImage", At(kit::Right, {-84, 8}, {132, 132}),
                  kit::Sprite(hud::HandBall(132, kit::Scale()), "tutorialHand"));
     t->currentObject = hand.Hide().object();
 
     Node hint = root.Element("TapHere", At(kit::TopRight, {-400, -kBagCentreY}, {300, 110}));
     hint.Label("tapHereText", Pin(kit::Left, {0, 0}, {220, 100}), "Tap here",
-               {.size = 48, .color = hud::Gold(), .align = engine::TextAnchor::MiddleRight});
+               {.size = 42, .color = hud::Gold(), .align = engine::TextAnchor::MiddleRight});
     hint.Picture("tapHereArrow", Pin(kit::Right, {0, 0}, {72, 72}),
                  kit::Sprite(hud::IconImage(Icon::Play, 72, hud::Gold(), kit::Scale()), "tapHereArrow"));
     t->TapHere = hint.Hide().object();
@@ -99,14 +100,14 @@ void BuildCounters(TutorialManager* t, Node root) {
 
 void BuildInstruction(TutorialManager* t, Node root) {
     // Over the lanes' upper half, wide and large, with the game's outline.
-    auto* text = root.Label("infoText", At(kit::Centre, {0, 330}, {1000, 330}), "",
+    auto* text = root.Label("infoText", At(kit::Centre, {0, 330}, {1000, 420}), "",
                             {.size = 76, .wrap = true});
     text->gameObject()->SetActive(false);
     t->infoText = text;
 }
 
 void BuildQuestion(TutorialManager* t, Node canvas) {
-    auto [root, card] = kit::Panel(canvas, {.name = "message", .title = "Well played!", .size = {860, 760}});
+    auto [root, card] = kit::Panel(canvas, {.name = "message", .title = "Great!", .size = {860, 760}});
     card.Label("messageText", At(kit::Centre, {0, 90}, {760, 260}), "Ready to play the real game?",
                {.size = 62, .wrap = true});
     card.Button("noButton", At(kit::Bottom, {-190, 150}, {340, 150}), kit::RectButton(ButtonColor::Red, Icon::Home, "No"),
@@ -117,7 +118,7 @@ void BuildQuestion(TutorialManager* t, Node canvas) {
 }
 
 void BuildQuit(TutorialManager* t, Node canvas) {
-    auto [root, card] = kit::Panel(canvas, {.name = "Quit", .title = "Leave the tutorial?", .size = {860, 760}});
+    auto [root, card] = kit::Panel(canvas, {.name = "Quit", .title = "Leave?", .size = {860, 760}});
     card.Label("quitText", At(kit::Centre, {0, 90}, {760, 260}), "The lesson goes on behind this panel.",
                {.size = 56, .wrap = true});
     card.Button("leaveButton", At(kit::Bottom, {-190, 150}, {340, 150}),

@@ -168,6 +168,29 @@ TEST_F(TutorialTest, NutmegStepHidesTheWalkerExplainsTheBagAndThenShowsIt) {
     EXPECT_FALSE(Shown(t->messagePanel)) << "the question waits for a tap on the bag";
 }
 
+// Labels are cut at the screen's edge, not shrunk: each must fit its rect,
+// and the instruction line must hold every one of the lesson's lines.
+TEST_F(TutorialTest, EveryLabelAndEveryInstructionFitsItsRect) {
+    ASSERT_TRUE(engine::Text::FontsAvailable());
+    auto fits = [](engine::Text* text) {
+        const engine::Vec2 need = text->PreferredSize();
+        const engine::Vec2 room = text->gameObject()->GetComponent<engine::RectTransform>()->Size();
+        EXPECT_LE(need.x, room.x + 1) << text->gameObject()->name << ": \"" << text->text << "\"";
+        EXPECT_LE(need.y, room.y + 1) << text->gameObject()->name << ": \"" << text->text << "\"";
+    };
+    for (const auto& o : engine::SceneManager::ActiveScene()->objects())
+        for (engine::Text* text : o->GetComponents<engine::Text>())
+            if (text != t->infoText) fits(text);
+    t->currentBagText->text = "X210";  // the whole bag moved into the hand
+    fits(t->currentBagText);
+    for (const char* line : {kStep1, kStep2, kStep3, "Well done!",
+                             "All bonus, gifts and rewards would accumulate in the ball bag",
+                             "Tap on the bag to transfer balls to your current account"}) {
+        t->infoText->text = line;
+        fits(t->infoText);
+    }
+}
+
 TEST_F(TutorialTest, BallThroughTheLegsIsDrawnBehindTheWalker) {
     spawner->SpawnPlayer(kKick);
     GameObject* ball = GameObject::FindIncludingInactive("ball");
