@@ -363,7 +363,11 @@ bool FirebaseManager::AddNewUser() {
             added = true;
         }
     }
-    WriteLocalCopy(data->ToJson());
+    // Unwritten, the local copy is not what would be uploaded.
+    if (!WriteLocalCopy(data->ToJson())) {
+        registryUnreadable_ = true;
+        return false;
+    }
     return added;
 }
 
@@ -385,7 +389,10 @@ bool FirebaseManager::UpdateUserHighScore() {
             }
         }
     }
-    WriteLocalCopy(data->ToJson());
+    if (!WriteLocalCopy(data->ToJson())) {
+        registryUnreadable_ = true;
+        return false;
+    }
     return changed;
 }
 
@@ -455,14 +462,24 @@ engine::Routine FirebaseManager::Synchronise(bool standAlone) {
                 co_return;
             }
             const bool changed = registry->Merge(*localCopy);
-            WriteLocalCopy(registry->ToJson());
+            // The upload sends the local copy: an older one left in place
+            // would replace the registry just downloaded.
+            if (!WriteLocalCopy(registry->ToJson())) {
+                engine::Log::Error("The registry's local copy cannot be written; nothing is uploaded");
+                co_return;
+            }
             if (!changed && object.found) {
                 engine::Log::Info("The registry already holds every entry of the local copy");
                 co_return;
             }
         } else {
-            // A registry not created yet is an empty one, created below.
-            WriteLocalCopy(object.found ? object.content : "");
+            // A registry not created yet is an empty one, created below. The
+            // change is made on the local copy, so an older copy left in place
+            // must not be changed and uploaded over the registry just read.
+            if (!WriteLocalCopy(object.found ? object.content : "")) {
+                engine::Log::Error("The registry's local copy cannot be written; the synchronisation stops");
+                co_return;
+            }
             registryUnreadable_ = false;
             bool changed = AddNewUser();
             if (registryUnreadable_) co_return;

@@ -3,7 +3,10 @@
 // player's entry is ever lost.
 #include "OnlineFixture.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,35 @@ UsersData Parse(const std::string& text) {
     auto data = UsersData::FromJson(text, error);
     EXPECT_TRUE(data) << error << " in " << text;
     return data.value_or(UsersData{});
+}
+
+// Files of this process cannot grow past `bytes` while it lives: a way to
+// make a write fail (disk full) that holds for every user, root included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// A registry of `players` other players.
+std::string Players(int players) {
+    UsersData data;
+    for (int i = 0; i < players; ++i)
+        data.users.push_back({"Player " + std::to_string(i), "p" + std::to_string(i) + "@example.org", i});
+    return data.ToJson();
 }
 
 }  // namespace
@@ -323,4 +355,46 @@ TEST_F(OnlineTest, TheStandAloneUploadWithoutALocalCopyCreatesItWithTheAccount) 
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Count("File Created at:" + dir + "/users.txt"), 1);
     EXPECT_EQ(Registry(), R"({"users":[)" + kAna + "]}");
+}
+
+TEST_F(OnlineTest, ALocalCopyThatCannotBeWrittenStopsTheSynchronisationAndTheRegistryKeepsEveryone) {
+    // The change is made on the local copy and the local copy is uploaded:
+    // an older copy left in place by a failed write must never be sent.
+    const std::string stale = R"({"users":[{"name":"Dee","emailId":"dee@example.org","highScore":40}]})";
+    struct Case {
+        const char* what;
+        bool standAlone;    // the login screen's upload, after a first synchronisation
+        int extraBytes;     // the limit, over the registry's size; negative: below it
+        bool listed;        // Ana is listed with 0 while her total is 50
+    };
+    for (const Case& c : {Case{"the downloaded registry cannot replace the local copy", false, -2000, false},
+                          Case{"the account cannot be added to the local copy", false, 10, false},
+                          Case{"the raised score cannot be written to the local copy", false, 0, true},
+                          Case{"the merged registry cannot replace the local copy", true, -2000, false}}) {
+        SCOPED_TRACE(c.what);
+        StartFresh();
+        std::string registry = Players(60);
+        if (c.listed) registry = registry.substr(0, registry.size() - 2) + "," + kAna + "]}";
+        WriteAll(RegistryPath(), registry);
+        engine::Prefs::SetInt(PrefKeys::highscore, 50);
+        Bring();
+        if (c.standAlone) SignIn("Ana", "ana@example.org");
+        WriteAll(dir + "/users.txt", stale);
+        const std::string before = Registry();
+        const int signinBefore = Signin();
+        engine::Log::Clear();
+        {
+            FileSizeLimit limit(rlim_t(int(before.size()) + c.extraBytes));
+            if (c.standAlone) {
+                manager->UploadFileToFirebase();
+                ASSERT_TRUE(Settle());
+            } else {
+                SignIn("Ana", "ana@example.org");
+            }
+        }
+        EXPECT_EQ(Registry(), before);
+        EXPECT_EQ(Count("Upload Success"), 0);
+        // Finding the account still counts as registered.
+        EXPECT_EQ(Signin(), c.listed ? 1 : signinBefore);
+    }
 }
