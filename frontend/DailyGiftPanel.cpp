@@ -200,6 +200,11 @@ engine::Routine DailyGiftPanel::RewardTimer() {
     }
 }
 
+bool DailyGiftPanel::CanClose() const {
+    const engine::GameObject* control = cross.get();
+    return !control || control->activeSelf();
+}
+
 void DailyGiftPanel::SetBagsToNormal() {
     for (int n = 0; n < 3; ++n) {
         engine::GameObject* bag = Bag(n);

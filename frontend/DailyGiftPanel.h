@@ -48,6 +48,9 @@ public:
     engine::Routine ShowMessage(int reward);
     engine::Routine RewardTimer();
     void SetBagsToNormal();
+    /// The player may close the panel now: its close control is up (it is
+    /// hidden from the first bag until the grant is confirmed).
+    bool CanClose() const;
 
     /// Every whole number from min to max - 1 once, in random order.
     template <class T>

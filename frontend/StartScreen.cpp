@@ -10,6 +10,7 @@
 #include "engine/ShareSheet.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Text.h"
+#include "frontend/DailyGiftPanel.h"
 #include "game/SoundManager.h"
 #include "game/FileManager.h"
 #include "game/GameConstants.h"
@@ -78,6 +79,10 @@ void StartScreen::OnDisable() {
 bool StartScreen::CloseTopmostPanel() {
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
         if (auto* panel = it->get(); panel && panel->activeSelf()) {
+            // The back key is the panel's close control: while the daily gift
+            // hides its own (a bag is open), closing would throw that bag
+            // away and let the next opening shuffle the bags again.
+            if (auto* gift = panel->GetComponent<DailyGiftPanel>(); gift && !gift->CanClose()) return true;
             panel->SetActive(false);
             return true;
         }

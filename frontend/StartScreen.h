@@ -23,7 +23,7 @@ class Text;
 /// It opens the game (or, on the very first press of play, the tutorial),
 /// shares the invitation, and offers the menu's panels the ball bag, the
 /// daily gift's due time and the reminders. The back key closes the topmost
-/// open panel or popup.
+/// open panel or popup (the daily gift only while its close control shows).
 class StartScreen : public engine::Component {
 public:
     /// The live start menu; the panels reach the menu through it.

@@ -295,6 +295,40 @@ TEST_F(RetentionMenuTest, ClosingAfterAGrantHidesTheDotAndKeepsTheDueTime) {
     EXPECT_FALSE(Shown("dailyGiftRedImage"));
 }
 
+TEST_F(RetentionMenuTest, BackKeyClosesTheGiftPanelOnlyWhileItsCloseControlShows) {
+    auto back = [] {
+        engine::Input::BackKey(true);
+        engine::Engine::Frame(1 / 60.f);
+        engine::Input::BackKey(false);
+        engine::Engine::Frame(1 / 60.f);
+    };
+    OpenMenu();
+    OpenGift();
+    back();
+    EXPECT_FALSE(Shown("dailyGiftPanel")) << "choosing: the back key closes it";
+
+    DailyGiftPanel* p = OpenGift();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(Click("bag2"));
+    back();
+    // Closing now would drop the open bag and shuffle again at the next opening.
+    EXPECT_TRUE(Shown("dailyGiftPanel")) << "a bag is open";
+    EXPECT_EQ(Info(p), "Watch ad to open another bag?");
+    ASSERT_TRUE(Click("noButton"));
+    back();
+    EXPECT_TRUE(Shown("dailyGiftPanel")) << "granted, confirmation pending";
+    RunSeconds(3);
+    ASSERT_TRUE(Popup()->gameObject()->activeSelf());
+    EXPECT_TRUE(Shown("cross"));
+    back();
+    EXPECT_FALSE(Popup()->gameObject()->activeSelf());
+    EXPECT_TRUE(Shown("dailyGiftPanel"));
+    back();
+    EXPECT_FALSE(Shown("dailyGiftPanel")) << "counting down: the back key closes it";
+    OpenGift();
+    EXPECT_TRUE(Shown("cross")) << "a reopened panel can be closed";
+}
+
 TEST_F(RetentionMenuTest, AnOpenedBagGrowsWithAShakeAndPulsesToGrayUntilThePanelCloses) {
     OpenMenu();
     OpenGift();
