@@ -167,7 +167,7 @@ engine::GameObject* BuildDailyGiftPanel(Node canvas, MessagePanel* popup, StartS
     auto [root, card] = Frame(canvas, menu, "dailyGift", "Daily Gift");
     auto* panel = root.Add<DailyGiftPanel>();
     panel->messagePanel = popup;
-    panel->infoText = card.Label("infoText", At(kit::Top, {0, -300}, {820, 110}), "Choose one bag", {.size = 58});
+    panel->infoText = card.Label("infoText", At(kit::Top, {0, -300}, {820, 110}), "Choose one bag", {.size = 44});
     panel->scoreText =
         card.Label("scoreText", At(kit::Top, {0, -400}, {600, 80}), "Score: 0", {.size = 48, .color = hud::Gold()});
     panel->redIxon = RedDot(Node(panel->infoText->gameObject()), "redIxon", 56).object();

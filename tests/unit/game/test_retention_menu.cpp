@@ -391,6 +391,20 @@ TEST_F(RetentionMenuTest, StreakBallsAndTheDailyGiftBothStayInTheBag) {
     EXPECT_EQ(Bag().TotalBallInStock, 28 + Amount(p, 0));
 }
 
+TEST_F(RetentionMenuTest, EveryGiftInstructionFitsOnItsLine) {
+    if (!engine::Text::FontsAvailable()) GTEST_SKIP() << "no fonts to measure with";
+    OpenMenu();
+    DailyGiftPanel* p = OpenGift();
+    ASSERT_NE(p, nullptr);
+    engine::Text* info = p->infoText.get();
+    const float width = info->rectTransform()->Size().x;
+    for (const char* text : {"Choose one bag", "Watch ad to open another bag?", "Choose another bag!",
+                             "Reward Completed!", "Next Gift: 23:59:59"}) {
+        info->text = text;
+        EXPECT_LE(info->PreferredSize().x, width) << text;
+    }
+}
+
 TEST(DailyGiftShuffle, EveryDrawIsAPermutationAndAllOrdersOccur) {
     std::set<std::vector<int>> seen;
     for (int i = 0; i < 300; ++i) {
