@@ -117,7 +117,9 @@ void DailyGiftPanel::ClickOnBag(int number) {
         SetShown(cross, false);
         return;
     }
-    if (number != openBagNumber && tickCounter == 1) {
+    // Once this panel has granted, a further bag gives nothing: no video is
+    // shown for a reward that cannot come.
+    if (number != openBagNumber && tickCounter == 1 && !rewardGift) {
         AdsManager* ads = AdsManager::Instance.get();
         if (ads && ads->IsRewardedVideoLoaded()) {
             engine::Ref<DailyGiftPanel> self = this;

@@ -188,6 +188,12 @@ TEST_F(RetentionMenuTest, YesWithAVideoPaysTwoBagsOnceEarnedAndNotWhenClosedEarl
     EXPECT_EQ(Bag().TotalBallInStock, total);
     EXPECT_EQ(Info(p), "Reward Completed!");
     EXPECT_EQ(p->scoreText->text, "Score: " + std::to_string(total));
+    // The last bag would pay nothing more: it offers no video either.
+    ads->FinishVideoLoad(true);
+    engine::Engine::RunFrames(1);
+    ASSERT_TRUE(Click("bag2"));
+    EXPECT_EQ(ads->videoShows, 2);
+    EXPECT_EQ(Bag().TotalBallInStock, total);
     RunSeconds(3);
     EXPECT_EQ(Popup()->ballText->text, "+" + std::to_string(total));
 }
