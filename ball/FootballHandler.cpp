@@ -1,10 +1,13 @@
 #include "ball/FootballHandler.h"
 
+#include <cmath>
+
 #include "ball/BallFlight.h"
 #include "ball/BallMotion.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "field/PlayerManager.h"
 #include "game/GameHud.h"
@@ -29,8 +32,16 @@ void FootballHandler::Start() {
 }
 
 void FootballHandler::Update() {
+    movedOnCurve_ = false;
     if (move) MoveOnCurve();
     else MoveDeviated();
+}
+
+// The walkers are tested once the frame is complete: a walk frame that a
+// timed call puts on show after this ball's Update is the one drawn with
+// it, and the one the ball is judged against.
+void FootballHandler::LateUpdate() {
+    if (movedOnCurve_ && move) CheckWalkers();
 }
 
 void FootballHandler::DeviateBall() {
@@ -49,7 +60,7 @@ void FootballHandler::MoveOnCurve() {
         gameObject()->SetActive(false);
         return;
     }
-    CheckWalkers();
+    movedOnCurve_ = true;
 }
 
 void FootballHandler::CheckWalkers() {
@@ -61,6 +72,9 @@ void FootballHandler::CheckWalkers() {
         if (PlayerManager* w = ref.get(); w && w->gameObject()->activeInHierarchy()) active.push_back(w);
 
     const engine::Vec3 ball = transform()->position();
+    // The window fits the ball as drawn: the collider is the drawn disc.
+    const auto* disc = GetComponent<engine::CircleCollider2D>();
+    const float drawnRadius = disc ? disc->radius * std::abs(transform()->localScale.x) : 0.0f;
     for (PlayerManager* w : active) {
         if (w->isFadeOut || !w->gameObject()->activeInHierarchy()) continue;
         if (!(ball.z >= w->zHeight && ball.z > w->transform()->position().z)) continue;
@@ -70,7 +84,8 @@ void FootballHandler::CheckWalkers() {
         engine::Transform* marker = w->transform()->GetChild(2);
         if (!marker) continue;
         const float d = marker->position().x - ball.x;
-        if (d < w->xMin || d > w->xMax) continue;
+        const auto [xMin, xMax] = disc ? w->NutmegWindow(drawnRadius) : std::pair{w->xMin, w->xMax};
+        if (d < xMin || d > xMax) continue;
 
         isPassThroughPlayer = true;
         if (GameHud* hud = GameHud::Current()) hud->SetScore();

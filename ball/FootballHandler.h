@@ -12,8 +12,9 @@ class PlayerManager;
 namespace Tolvar::Brisko {
 
 /// A kicked ball. It flies along the curve of its swipe vector, shrinking as
-/// it goes; each frame it tests the walkers that were on the field when it
-/// was made for a nutmeg, and reports a miss when it leaves the top of the
+/// it goes; each frame, once the frame is complete (LateUpdate), it tests the
+/// walkers that were on the field when it was made for a nutmeg against the
+/// walk frame drawn with it, and reports a miss when it leaves the top of the
 /// field. A contact with a walker's body or a tyre sends it back down the
 /// screen (DeviateBall). It lives 2 seconds at most.
 class FootballHandler : public engine::Component, public FieldBall {
@@ -48,6 +49,7 @@ public:
     void DeviateBall() override;
     bool IsPassThroughPlayer() const override { return isPassThroughPlayer; }
     void SetPassThroughCar() override { isPassThroughCar = true; }
+    bool IsPassThroughCar() const override { return isPassThroughCar; }
 
     /// This ball's flight: from startPosition with its Direction and Speed.
     BallFlight Flight() const;
@@ -55,6 +57,7 @@ public:
     void OnCreate() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
 private:
     void MoveOnCurve();
@@ -63,6 +66,7 @@ private:
 
     engine::Vec3 _direction;
     float _speed = 1;
+    bool movedOnCurve_ = false;  // this frame's step was on the curve, below the top
 };
 
 }  // namespace Tolvar::Brisko

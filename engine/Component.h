@@ -14,7 +14,8 @@ class Collider2D;
 /// A behaviour attached to a GameObject. The frame loop calls the hooks:
 /// OnCreate once (when its object is first active), OnEnable/OnDisable when it
 /// becomes active-and-enabled or stops being so, Start once before its first
-/// Update, Update every frame, FixedUpdate every physics step, OnDestroy when
+/// Update, Update every frame, LateUpdate once the frame's updates, timed calls
+/// and tweens are done, FixedUpdate every physics step, OnDestroy when
 /// destroyed, OnTriggerEnter when a trigger contact begins.
 class Component : public Object {
 public:
@@ -24,6 +25,9 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
+    /// Once a frame after every Update, routine, timed call and tween: what
+    /// it sees is what this frame draws.
+    virtual void LateUpdate() {}
     virtual void FixedUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}

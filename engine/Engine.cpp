@@ -107,6 +107,9 @@ void GameStep(float unscaledDelta) {
     core::RunInvokes();
     core::RunDelayedDestroys();
     Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+    ForEachLive([](Component* c) {
+        if (ComponentAccess::started(c)) c->LateUpdate();
+    });
 }
 
 void RunBackgroundTicks(float realDelta) {

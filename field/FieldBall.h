@@ -11,6 +11,7 @@ public:
     virtual bool IsPassThroughPlayer() const = 0;
     /// A vehicle counted it as passing under it.
     virtual void SetPassThroughCar() = 0;
+    virtual bool IsPassThroughCar() const { return false; }
     /// A walker's body or a tyre touched it: it reverses and falls back.
     virtual void DeviateBall() = 0;
     /// A hit by it counts in a match: reported to the game manager, felt as

@@ -27,7 +27,7 @@ std::pair<float, float> GapRun(const std::vector<Vec2>& outline, float ballRadiu
     std::vector<char> clear(n), under(n);
     for (int i = 0; i < n; ++i) {
         const float x = -span + i * step;
-        clear[i] = BallClearsOutline(outline, x, kDepthLine, ballRadius) &&
+        clear[i] = BallClearsOutline(outline, x, kDepthLine, ballRadius + kLegClearance) &&
                    !OutlineCrossesColumn(outline, x, kDepthLine, kDepthLine + ballRadius + kLiftedFootSlack);
         under[i] = OutlineCrossesColumn(outline, x, kDepthLine, kDepthLine + kBetweenLegsReach);
     }
@@ -36,12 +36,18 @@ std::pair<float, float> GapRun(const std::vector<Vec2>& outline, float ballRadiu
     while (i < n) {
         while (i < n && !clear[i]) ++i;
         const int s = i;
-        bool covered = true;
-        for (; i < n && clear[i]; ++i)
-            if (!under[i]) covered = false;
-        if (s == 0 || i >= n || !covered) continue;  // open to a side, or beside the walker
-        const float a = -span + s * step, b = -span + (i - 1) * step;
-        if (b - a > bestRun.second - bestRun.first) bestRun = {a, b};
+        while (i < n && clear[i]) ++i;
+        if (s == 0 || i >= n) continue;  // open to a side: beside the walker
+        // Within a run ended by the walker on both sides, the ball is
+        // between the legs where the walker is drawn above it.
+        for (int k = s; k < i;) {
+            while (k < i && !under[k]) ++k;
+            const int c = k;
+            while (k < i && under[k]) ++k;
+            if (k == c) continue;
+            const float a = -span + c * step, b = -span + (k - 1) * step;
+            if (b - a > bestRun.second - bestRun.first) bestRun = {a, b};
+        }
     }
     return bestRun;
 }
@@ -62,7 +68,7 @@ std::vector<FrameWindow> LegGaps(const std::vector<std::vector<Vec2>>& outlines,
     std::vector<FrameWindow> windows;
     float lastMarker = 0;
     for (const auto& outline : outlines) {
-        const auto [a, b] = GapRun(outline, ballRadius + kLegClearance);
+        const auto [a, b] = GapRun(outline, ballRadius);
         FrameWindow w;
         if (b >= a) {
             const float halfWidth = 0.5f * (b - a);
@@ -74,6 +80,32 @@ std::vector<FrameWindow> LegGaps(const std::vector<std::vector<Vec2>>& outlines,
         windows.push_back(w);
     }
     return windows;
+}
+
+GapTable LegGapTable(const std::vector<std::vector<Vec2>>& outlines, const std::vector<float>& radii, float scale) {
+    GapTable table;
+    table.radii = radii;
+    for (float r : radii) table.windows.push_back(LegGaps(outlines, r / scale, scale));
+    return table;
+}
+
+FrameWindow GapTable::At(int frame, float radius) const {
+    const auto pick = [&](std::size_t i) {
+        const auto& row = windows[i];
+        return frame >= 0 && frame < int(row.size()) ? row[std::size_t(frame)] : FrameWindow{};
+    };
+    if (radii.empty()) return {};
+    if (radius >= radii.front()) return pick(0);
+    for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
+        if (radius < radii[i + 1]) continue;
+        const FrameWindow big = pick(i), small = pick(i + 1);
+        if (!big.Open() || !small.Open()) return big;
+        const float k = (radii[i] - radius) / (radii[i] - radii[i + 1]);
+        return {.markerX = big.markerX + (small.markerX - big.markerX) * k,
+                .xMin = big.xMin + (small.xMin - big.xMin) * k,
+                .xMax = big.xMax + (small.xMax - big.xMax) * k};
+    }
+    return pick(radii.size() - 1);
 }
 
 }  // namespace field

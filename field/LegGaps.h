@@ -20,7 +20,7 @@ inline constexpr float kBetweenLegsReach = 0.6f;
 /// reads as beside it when it is to one side, and as over it when the ball
 /// is right under it: a ball passing under a lifted foot is not between the
 /// legs.
-inline constexpr float kLiftedFootSlack = 0.06f;
+inline constexpr float kLiftedFootSlack = 0.05f;
 /// Kept clear of the drawn legs beyond the ball's own radius (anti-aliased edge).
 inline constexpr float kLegClearance = 0.005f;
 
@@ -49,5 +49,28 @@ bool BallClearsOutline(const std::vector<engine::Vec2>& outline, float ballX, fl
 /// a closed frame keeps the marker where the last gap was (0 before any).
 std::vector<FrameWindow> LegGaps(const std::vector<std::vector<engine::Vec2>>& outlines, float ballRadius,
                                  float scale = 1);
+
+/// The leg gaps of every walk frame for balls of several sizes: a weak
+/// kick's ball, smaller when it gets there, fits through more of the gap
+/// than a firm kick's. Windows and markers are in walker units times the
+/// scale, as LegGaps gives them.
+struct GapTable {
+    /// Ball radii (world units), largest first.
+    std::vector<float> radii;
+    /// windows[i][frame]: the leg gap of that frame for a ball of radii[i].
+    std::vector<std::vector<FrameWindow>> windows;
+
+    bool Empty() const { return radii.empty(); }
+    /// The window of `frame` for a ball of `radius`: interpolated between
+    /// the two sizes around it while both are open, else that of the larger
+    /// one (a closed gap stays closed to a ball it may only just fit); the
+    /// largest size's beyond it, the smallest's below it.
+    FrameWindow At(int frame, float radius) const;
+};
+
+/// The gap table of a walker drawn `scale` times its size for balls of
+/// `radii` (world units, largest first).
+GapTable LegGapTable(const std::vector<std::vector<engine::Vec2>>& outlines, const std::vector<float>& radii,
+                     float scale);
 
 }  // namespace field

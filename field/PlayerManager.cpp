@@ -1,5 +1,7 @@
 #include "field/PlayerManager.h"
 
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/Random.h"
@@ -81,6 +83,19 @@ void PlayerManager::SetColliderForSprite(int spriteNum) {
         xMax = w.xMax;
         if (transform()->childCount() > 2) transform()->GetChild(2)->localPosition.x = w.markerX;
     }
+}
+
+std::pair<float, float> PlayerManager::NutmegWindow(float ballRadius) const {
+    const int frame = currentColliderIndex;
+    if (gapTable.Empty() || frame < 0 || frame >= int(frameWindows.size())) return {xMin, xMax};
+    const FrameWindow w = gapTable.At(frame, ballRadius);
+    if (!w.Open()) return {w.xMin, w.xMax};
+    // The marker stands where the frame's own gap is centred; a ball of
+    // another size has its gap centred a little aside (mirrored with the
+    // walker when it faces left).
+    const float facing = std::cos(transform()->localEulerAngles.y * engine::Deg2Rad) < 0 ? -1.0f : 1.0f;
+    const float aside = facing * (w.markerX - frameWindows[std::size_t(frame)].markerX) * transform()->localScale.x;
+    return {w.xMin - aside, w.xMax - aside};
 }
 
 // --- Arrival and replacement ---

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -34,13 +35,20 @@ public:
     using FrameWindow = field::FrameWindow;
     /// Optional, one per walk frame: when set, the marker and the window
     /// follow the frame on show together with its outline, so that the ball
-    /// is judged against the legs the player sees. The ball's test in a frame
-    /// sees the walk frame shown by the end of the frame before (the walk
-    /// cycle's call comes after the ball's update). Windows are symmetric
+    /// is judged against the legs the player sees: the ball tests once the
+    /// frame is complete, so it sees the walk frame drawn with it. Windows are symmetric
     /// about the marker (xMin = -xMax), so a walker mirrored to walk left
     /// keeps them; during a stumble the window of the frame hit stays, like
     /// its outline.
     std::vector<FrameWindow> frameWindows;
+    /// Optional: the leg gaps for balls of several sizes. When set, a ball
+    /// is judged by NutmegWindow for its own drawn size, so a weak kick's
+    /// smaller ball that the picture shows clear between the legs scores.
+    field::GapTable gapTable;
+    /// The window for d = nutmeg marker x - ball x for a ball of
+    /// `ballRadius` (world units) in the walk frame on show: xMin, xMax as
+    /// they are without a gap table.
+    std::pair<float, float> NutmegWindow(float ballRadius) const;
     /// Frames per second of the walk cycle.
     float FPS = 20;
     std::vector<engine::SpritePtr> stumbleSprites;

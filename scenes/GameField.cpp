@@ -78,6 +78,20 @@ const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look
     return cache.emplace(index, LegGaps(look.outlines, r, scale)).first->second;
 }
 
+// Ball sizes the gap tables are made for (world units): a ball reaches the
+// walker lanes at about 0.73 (a weak kick to the far lane) to 0.92 (a firm
+// one to the near lane) of its size at launch.
+constexpr float kGapTableRadii[] = {0.175f, 0.165f, 0.155f, 0.145f, 0.135f, 0.125f};
+
+const GapTable& GapTableFor(int index, const art::WalkerArt& look) {
+    std::lock_guard lock(artCacheMutex);
+    static std::map<int, GapTable> cache;
+    auto it = cache.find(index);
+    if (it != cache.end()) return it->second;
+    const std::vector<float> radii(std::begin(kGapTableRadii), std::end(kGapTableRadii));
+    return cache.emplace(index, LegGapTable(look.outlines, radii, WalkerScale(index))).first->second;
+}
+
 // Art is the same for every build at one size: keep it for the process.
 template <class Art, Art (*make)(int, float)>
 const Art& KeptArt(int which, float ppu) {
@@ -193,6 +207,7 @@ GameObject* BuildWalker(int index, float ppu) {
     const std::vector<FrameWindow>& windows = WindowsFor(index, look);
     walker->zHeight = laneY + kDepthLine * scale;
     walker->frameWindows = windows;
+    walker->gapTable = GapTableFor(index, look);
     walker->xMin = windows.front().xMin;
     walker->xMax = windows.front().xMax;
     walker->FPS = 20;
@@ -315,6 +330,7 @@ void PreloadGameField(const std::function<void(float)>& report) {
     int done = 0;
     for (int i = 0; i < 8; ++i) {
         field::WindowsFor(i, field::WalkerArtFor(i, ppu));
+        field::GapTableFor(i, field::WalkerArtFor(i, ppu));
         report(float(++done) / float(steps));
     }
     for (const field::VehicleSetting& v : field::kVehicles) {

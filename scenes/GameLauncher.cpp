@@ -43,13 +43,17 @@ engine::SpritePtr MakeSprite(const engine::Image& image, const char* name, float
     return engine::Sprite::Make(engine::Texture::FromImage(image, name), ppu);
 }
 
-// A ball that went through a walker's legs is behind the walkers from then
-// on: it is drawn under them (as a ball lost on a tyre is). The game's ball
-// and the tutorial's alike.
+// A ball that went through a walker's legs, or under a vehicle between its
+// wheels, is behind the walkers and the vehicles from then on: it is drawn
+// under them (as a ball lost on a tyre is), from the frame it went through.
+// The game's ball and the tutorial's alike.
 class BallBehindWalkers : public engine::Component {
 public:
-    void Update() override {
-        if (!ball_ || !ball_->IsPassThroughPlayer() || !sprite_ || sprite_->sortingOrder <= kBehindWalkers) return;
+    // After the ball's own nutmeg test, which runs once the frame is complete.
+    void LateUpdate() override {
+        if (!ball_ || !(ball_->IsPassThroughPlayer() || ball_->IsPassThroughCar()) || !sprite_ ||
+            sprite_->sortingOrder <= kBehindWalkers)
+            return;
         sprite_->sortingOrder = kBehindWalkers;
     }
     void OnCreate() override {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,19 +46,24 @@ constexpr float kBallSpeed = field::kBallSpeed;  // the launcher's PlayerSpeed
 constexpr float kBallRadius = field::kBallRadius;
 // Share of the decided shots (outside the anti-aliasing margin) on which the
 // game and the pictures agree: over all frames of a walker (or a vehicle),
-// and in every single walk frame. Reached today: walkers 99.6..100%, every
-// walk frame 97..100%; vehicles 99.6..100%. What is left: the ball's size
-// changes with the kick's strength (the windows are made for a firm kick's
-// ball, and a weak kick's smaller ball also fits a hair beyond them), and the
-// judge below reads a foot just over the ball with its own numbers, a little
-// stricter than the art's.
+// over a walking walker's flights (every drawn frame, those on which the walk
+// frame changes among them), and in every single frozen walk frame.
 constexpr double kMinWalkerAgreement = 0.995;
 constexpr double kMinFrameAgreement = 0.95;
-constexpr double kMinVehicleAgreement = 0.99;
-// Walking walkers: 98.1..99.9% today. A walker moves up to 0.03 units a
-// frame, and the ball tests the window where the walker is in its own frame,
-// while it passed the depth line somewhere between two drawn places.
-constexpr double kMinWalkingAgreement = 0.975;
+constexpr double kMinVehicleAgreement = 0.995;
+constexpr double kMinWalkingAgreement = 0.995;
+// Under the sanitizers the sweeps run a fixed share of their shots (every
+// walker and vehicle, every kth aim): they check memory and undefined
+// behaviour there, at about the cost of the full sweep in the normal build.
+// TUNNEL_SWEEP_STRIDE=k in the environment runs the same share anywhere.
+int AimStride() {
+    if (const char* e = std::getenv("TUNNEL_SWEEP_STRIDE")) return std::max(1, std::atoi(e));
+#ifdef TUNNEL_SANITIZED
+    return 4;
+#else
+    return 1;
+#endif
+}
 // The pictures' judge: legs are this share of a walker's height, and a foot
 // drawn this little over a ball's top (walker units) is over it, or beside it.
 constexpr float kJudgeLegLength = 0.45f;
@@ -118,8 +124,15 @@ public:
         tr.localScale = {s, s, s};
         tr.SetPosition(p);
         drawn.push_back({p, kBallRadius * s});
-        if (decide && decide(drawn.back())) stopped = true;
+        moved = true;
     }
+    // As the game's ball: tested once the frame is complete, against the
+    // walk frame drawn with it.
+    void LateUpdate() override {
+        if (moved && !stopped && decide && decide(drawn.back())) stopped = true;
+        moved = false;
+    }
+    bool moved = false;
     void OnTriggerEnter(engine::Collider2D& other) override {
         const int at = int(drawn.size()) - 1;
         if (contactAfter >= 0 ? at != contactAfter : stopped) return;
@@ -172,8 +185,8 @@ struct Tally {
     double Rate() const { return total ? double(agree) / total : 1.0; }
 };
 
-/// The ball's nutmeg rule, as in flight: inside the walker's window at the
-/// first two drawn positions past its depth line (a ball that failed the
+/// The ball's nutmeg rule, as in flight: inside the walker's window for the
+/// ball's drawn size at the first two drawn positions past its depth line (a ball that failed the
 /// first test is tested once more). `markerX` reads the marker as the ball
 /// sees it then; the outcome goes to `sim`.
 template <class MarkerX>
@@ -182,7 +195,8 @@ void FollowNutmegRule(SweepBall* b, const PlayerManager* w, MarkerX markerX, Out
         if (tests >= 2 || d.p.z < w->zHeight) return false;
         ++tests;
         const float dd = markerX() - d.p.x;
-        if (dd < w->xMin || dd > w->xMax) return false;
+        const auto [xMin, xMax] = w->NutmegWindow(d.r);
+        if (dd < xMin || dd > xMax) return false;
         sim = Outcome::Nutmeg;
         return true;
     };
@@ -190,7 +204,8 @@ void FollowNutmegRule(SweepBall* b, const PlayerManager* w, MarkerX markerX, Out
 
 /// What the pictures show for one flight past a walker. In front of the
 /// walker's depth line any drawn touch is a hit; the ball passes that depth
-/// between two drawn positions, and where it does (at the line) decides:
+/// between two drawn positions, and where it does (at the line) against the
+/// walker as drawn in the frame the ball is first drawn behind it decides:
 /// clear, with the walker drawn above it (not a foot just over it) and beside
 /// it on both sides at about its height, is through the legs; otherwise it
 /// goes on, drawn over the walker. `pictureAt(j, k)` is the walker's picture
@@ -206,7 +221,7 @@ Outcome JudgePictures(const std::vector<SweepBall::Drawn>& drawn, float depthLin
             const float k = (depthLine - e.p.z) / (d.p.z - e.p.z);
             const Vec2 c{e.p.x + (d.p.x - e.p.x) * k, e.p.y + (d.p.y - e.p.y) * k};
             const float r = e.r + (d.r - e.r) * k;
-            const auto opaque = pictureAt(j - 1, k);
+            const auto opaque = pictureAt(j, 0.0f);
             const int touch = Touch(c, r, opaque);
             if (touch < 0) return Outcome::Ambiguous;
             bool under = false, lifted = false, left = false, right = false;
@@ -299,6 +314,8 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
     const float reach = kJudgeLegLength * look.height * scale;
     const float slack = kJudgeFootOverBall * scale;
     int openFrames = 0;
+    int aim = 0;
+    const int stride = AimStride();
     for (int frame = 0; frame < int(look.walkFrames.size()); ++frame) {
         w->SetColliderForSprite(frame);  // the outline, the marker and the window of this frame
         const float markerX = obj->transform.GetChild(2)->position().x;
@@ -309,6 +326,7 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
         for (Vec2 kick : kKicks) {
             const float a = -kick.y;
             for (float u = -0.6f; u <= 0.6f + 1e-4f; u += 0.03f) {
+                if (aim++ % stride) continue;
                 // Started so that it passes the depth line at marker + u.
                 const float startX = markerX + u + kick.x * CurveTAt(a, w->zHeight);
                 GameObject* ballObj = MakeSweepBall({startX, kKickY});
@@ -339,7 +357,7 @@ TEST_P(SweepTest, WalkerOutcomesFollowThePixels) {
         EXPECT_GE(perFrame[f].Rate(), kMinFrameAgreement) << who << " frame " << f;
     EXPECT_GE(t.Rate(), kMinWalkerAgreement) << who;
     // Nutmegs must be within reach: several aims score in the open frames.
-    EXPECT_GE(t.nutmegs, 4 * int(std::size(kKicks))) << who << " can hardly be nutmegged";
+    EXPECT_GE(t.nutmegs, 4 * int(std::size(kKicks)) / stride) << who << " can hardly be nutmegged";
     EXPECT_GE(openFrames, int(look.walkFrames.size()) / 2) << who << "'s legs are hardly ever open";
 }
 
@@ -368,10 +386,17 @@ TEST_P(WalkingSweepTest, WalkingWalkerOutcomesFollowThePixels) {
         int frame;
     };
     int nutmegs = 0;
+    int aim = 0;
+    const int stride = AimStride();
+    // Seven starting phases: the walk frame changes every third drawn frame,
+    // so flights meet the depth line on every frame of the change. Weak and
+    // firm kicks: a weak kick's ball is smaller when it gets there.
     for (int phase = 0; phase < 7; ++phase) {
-        for (Vec2 kick : {Vec2{0, -2.0f}, Vec2{0, -3.4f}, Vec2{0.4f, -2.6f}, Vec2{-0.4f, -2.6f}}) {
+        for (Vec2 kick : {Vec2{0, -1.5f}, Vec2{0, -2.0f}, Vec2{0, -3.4f}, Vec2{0, -4.3f}, Vec2{0.4f, -2.6f},
+                          Vec2{-0.4f, -2.6f}, Vec2{0.3f, -1.6f}}) {
             const float a = -kick.y;
             for (float u = -0.6f; u <= 0.6f + 1e-4f; u += 0.04f) {
+                if (aim++ % stride) continue;
                 // Back to the left of the view, walking right, then a few frames on.
                 move->body2D->SetPosition({-1.6f, obj->transform.position().y});
                 move->currentDirection = {1, 0};
@@ -412,7 +437,7 @@ TEST_P(WalkingSweepTest, WalkingWalkerOutcomesFollowThePixels) {
     }
     Print(who.c_str(), t);
     EXPECT_GE(t.Rate(), kMinWalkingAgreement) << who;
-    EXPECT_GE(nutmegs, 20) << who << " can hardly be nutmegged while walking";
+    EXPECT_GE(nutmegs, 20 / stride) << who << " can hardly be nutmegged while walking";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWalker, WalkingSweepTest, ::testing::Range(0, 8));
@@ -460,8 +485,11 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
     const float wheelA = wheels[0]->transform.position().x, wheelB = wheels[1]->transform.position().x;
     const std::string who = "vehicle" + std::to_string(slot);
 
+    int aim = 0;
+    const int stride = AimStride();
     for (float a : kSwipes) {
         for (float u = -1.2f; u <= 1.2f + 1e-4f; u += 0.03f) {
+            if (aim++ % stride) continue;
             GameObject* ballObj = MakeSweepBall({at.x + u, kKickY});
             auto* b = ballObj->GetComponent<SweepBall>();
             b->direction = {0, -a};
@@ -499,7 +527,7 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
     Print(who.c_str(), t);
     std::printf("  window d in (%+.3f, %+.3f)\n", car->xMin, car->xMax);
     EXPECT_GE(t.Rate(), kMinVehicleAgreement) << who;
-    EXPECT_GE(t.nutmegs, 2 * int(std::size(kSwipes))) << who << " can hardly be nutmegged";
+    EXPECT_GE(t.nutmegs, 2 * int(std::size(kSwipes)) / stride) << who << " can hardly be nutmegged";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVehicle, VehicleSweepTest, ::testing::Range(0, field::kVehicleCount));

@@ -371,4 +371,47 @@ TEST_F(FlightTest, StateDumpListsBallsInFlight) {
     EXPECT_TRUE(v["swipe"]["CanSwipe"].get<bool>());
 }
 
+// The walk frame changes in the very frame the ball is first drawn past the
+// walker's depth line (the walk cycle's timed call comes after the ball's
+// update): the frame drawn then is the one the ball is judged against.
+struct PoseChangeCase {
+    const char* name;
+    bool openBefore, openAfter;  // the legs in the frame shown before, and in the one drawn with the ball
+    bool nutmeg;
+};
+
+class PoseChangeTest : public FlightTest, public ::testing::WithParamInterface<PoseChangeCase> {};
+
+TEST_P(PoseChangeTest, ThePoseDrawnWithTheBallDecides) {
+    const PoseChangeCase& c = GetParam();
+    PlayerManager* w = nullptr;
+    Load([&w] { w = AddWalker("walker", 0.0f, 1.1f, 0, 0); });
+    const PlayerManager::FrameWindow open{0.0f, -0.2f, 0.2f}, closed{0.0f, 1, -1};
+    w->frameWindows = {c.openBefore ? open : closed, c.openAfter ? open : closed};
+    w->animationSprites = {nullptr, nullptr};
+    w->CancelInvoke();  // the walk frames are changed by hand below
+    w->currentFrameIndex = 0;
+    w->FrameAnimation();  // frame 0 on show; frame 1 next
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    int frames = 0;
+    while (NextPosition(b).z < w->zHeight && frames++ < 200) engine::Engine::Frame(dt);
+    ASSERT_LT(frames, 200);
+    // Due half-way through the next frame: it runs after that frame's updates.
+    w->Invoke("FrameAnimation", [w] { w->FrameAnimation(); }, dt * 0.5f);
+    engine::Engine::Frame(dt);
+    ASSERT_GE(b->transform()->position().z, w->zHeight) << "drawn past the depth line";
+    ASSERT_EQ(w->currentColliderIndex, 1) << "the new walk frame is drawn with it";
+    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg) << "in the frame the ball passes";
+    engine::Engine::RunFrames(3, dt);
+    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
+    EXPECT_EQ(Score(), c.nutmeg ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flight, PoseChangeTest,
+                         ::testing::Values(PoseChangeCase{"LegsOpenAsItPasses", false, true, true},
+                                           PoseChangeCase{"LegsClosedAsItPasses", true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
+
