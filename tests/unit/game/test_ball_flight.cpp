@@ -8,7 +8,13 @@
 #include "engine/Time.h"
 #include "engine/Values.h"
 #include "engine/render/SpriteRenderer.h"
+#include "art/Walkers.h"
+#include "engine/physics/Collider2D.h"
+#include "field/CarManager.h"
+#include "field/MoveObjects.h"
 #include "field/PlayerManager.h"
+#include "scenes/GameField.h"
+#include "scenes/GameScene.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
 #include "test_ball_fixture.h"
@@ -412,6 +418,119 @@ INSTANTIATE_TEST_SUITE_P(Flight, PoseChangeTest,
                          ::testing::Values(PoseChangeCase{"LegsOpenAsItPasses", false, true, true},
                                            PoseChangeCase{"LegsClosedAsItPasses", true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A street walker frozen in its most open walk frame, and the game's ball
+// kicked straight up at it: drawn passing between the feet clear of them it
+// is a nutmeg; drawn over a foot it is a hit.
+struct DrawnPassCase {
+    const char* name;
+    bool overFoot;
+};
+
+class DrawnPassTest : public FlightTest, public ::testing::WithParamInterface<DrawnPassCase> {};
+
+TEST_P(DrawnPassTest, WhatIsDrawnAtTheFeetDecides) {
+    const DrawnPassCase& c = GetParam();
+    constexpr int index = 0;
+    PlayerManager* w = nullptr;
+    Load([&w] {
+        engine::GameObject* obj = field::BuildWalker(index, GameArtPixelsPerUnit());
+        obj->GetComponent<MoveObjects>()->SetEnabled(false);
+        obj->transform.localPosition.x = 0.3f;
+        w = obj->GetComponent<PlayerManager>();
+    });
+    w->CancelInvoke();
+    int frame = 0;
+    for (int f = 0; f < int(w->frameWindows.size()); ++f)
+        if (w->frameWindows[std::size_t(f)].xMax > w->frameWindows[std::size_t(frame)].xMax) frame = f;
+    w->SetColliderForSprite(frame);
+    w->spriteRenderer->sprite = w->animationSprites[std::size_t(frame)];
+    const float marker = w->transform()->GetChild(2)->position().x;
+    const float half = w->xMax;
+    ASSERT_GT(half, 0.0f);
+    // Centred in the gap, or a ball's radius beyond its end: over the foot.
+    spawner->transform()->localPosition.x = c.overFoot ? marker + half + field::kBallRadius * 0.8f : marker;
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+
+    const art::WalkerArt look = art::MakeWalker(index, GameArtPixelsPerUnit());
+    const engine::Vec3 feet = w->transform()->position();
+    const float scale = field::WalkerScale(index);
+    // The disc as drawn in each frame in front of the walker's depth line,
+    // and where it passes that line (between two drawn frames), against the
+    // walker's picture.
+    bool touched = false;
+    const auto discTouches = [&](engine::Vec3 p, float r) {
+        for (int k = 0; k < 72; ++k)
+            for (float rr = 0; rr <= r; rr += r / 8) {
+                const float a = float(k) * 2 * 3.14159265f / 72;
+                const engine::Vec2 q{p.x + rr * std::cos(a), p.y + rr * std::sin(a)};
+                if (art::FrameOpaqueAt(look, frame, {(q.x - feet.x) / scale, (q.y - feet.y) / scale})) return true;
+            }
+        return false;
+    };
+    const float radius = b->GetComponent<engine::CircleCollider2D>()->radius;
+    engine::Vec3 before = b->transform()->position();
+    float rBefore = radius * b->transform()->localScale.x;
+    for (int i = 0; i < 120 && b->move; ++i) {
+        engine::Engine::Frame(dt);
+        if (!b->move) break;
+        const engine::Vec3 p = b->transform()->position();
+        const float r = radius * b->transform()->localScale.x;
+        if (p.z >= w->zHeight) {
+            const float k = (w->zHeight - before.z) / (p.z - before.z);
+            touched = touched || discTouches(before + (p - before) * k, rBefore + (r - rBefore) * k);
+            break;
+        }
+        touched = touched || discTouches(p, r);
+        before = p;
+        rBefore = r;
+    }
+    engine::Engine::RunFrames(30, dt);
+    EXPECT_EQ(touched, c.overFoot) << "drawn over the foot, or clear of the legs";
+    if (c.overFoot) {
+        EXPECT_FALSE(b->isPassThroughPlayer);
+        EXPECT_FALSE(b->move) << "deflected off the foot";
+        EXPECT_EQ(manager->HandBalls, 4);
+        EXPECT_EQ(Score(), 0);
+    } else {
+        EXPECT_TRUE(b->isPassThroughPlayer);
+        EXPECT_EQ(manager->HandBalls, 5);
+        EXPECT_EQ(Score(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flight, DrawnPassTest,
+                         ::testing::Values(DrawnPassCase{"BetweenTheFeet", false}, DrawnPassCase{"OverAFoot", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Under a parked vehicle between its wheels: a nutmeg, and from that frame on
+// the ball is drawn behind the vehicle's body (its sorting order below it).
+TEST_F(FlightTest, BallUnderAVehicleIsDrawnBehindItsBody) {
+    CarManager* car = nullptr;
+    Load([&car] {
+        engine::GameObject* obj = field::BuildVehicle(1, GameArtPixelsPerUnit());
+        obj->GetComponent<MoveObjects>()->SetEnabled(false);
+        obj->transform.localPosition.x = 0.2f;
+        car = obj->GetComponent<CarManager>();
+    });
+    spawner->transform()->localPosition.x = car->transform()->position().x;
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    auto* sprite = b->GetComponent<engine::SpriteRenderer>();
+    const int bodyOrder = car->GetComponent<engine::SpriteRenderer>()->sortingOrder;
+    EXPECT_GT(sprite->sortingOrder, bodyOrder) << "in front before it gets there";
+    bool counted = false;
+    for (int i = 0; i < 90 && b->gameObject()->activeSelf(); ++i) {
+        engine::Engine::Frame(dt);
+        if (b->isPassThroughCar) counted = true;
+        if (counted) {
+            EXPECT_LT(sprite->sortingOrder, bodyOrder) << "frame " << i;
+        }
+    }
+    EXPECT_TRUE(counted);
+    EXPECT_EQ(Score(), 1);
+}
 
 }  // namespace
 
