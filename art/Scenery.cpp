@@ -481,6 +481,32 @@ engine::Image MakeTrajectoryDot(float pixelsPerUnit) {
     return c.ToImage();
 }
 
+engine::Image MakeGroundShadow(float pixelsPerUnit) {
+    const int w = std::max(8, int(std::lround(pixelsPerUnit)));
+    const int h = std::max(4, int(std::lround(0.25f * pixelsPerUnit)));
+    Canvas c(w, h);
+    const float fw = float(w), fh = float(h);
+    // A round gradient squashed into the ellipse: soft all the way round.
+    c.Save();
+    c.Scale(1.0f, fh / fw);
+    c.Circle(fw / 2, fw / 2, fw / 2);
+    c.FillRadial(fw / 2, fw / 2, fw / 2,
+                 {{0, Color(0.06f, 0.08f, 0.14f, 0.32f)}, {0.55f, Color(0.06f, 0.08f, 0.14f, 0.22f)},
+                  {1, Color(0.06f, 0.08f, 0.14f, 0)}});
+    c.Restore();
+    return c.ToImage();
+}
+
+engine::Image MakeBallTrail(float pixelsPerUnit) {
+    const int size = std::max(8, int(std::lround(0.5f * pixelsPerUnit)));
+    Canvas c(size, size);
+    const float s = float(size);
+    c.Circle(s / 2, s / 2, s / 2);
+    c.FillRadial(s / 2, s / 2, s / 2,
+                 {{0, Color(1, 1, 1, 0.75f)}, {0.5f, Color(0.95f, 0.97f, 1, 0.45f)}, {1, Color(0.95f, 0.97f, 1, 0)}});
+    return c.ToImage();
+}
+
 engine::Image MakeBall(float pixelsPerUnit) {
     int size = std::max(8, int(std::lround(0.5f * pixelsPerUnit)));
     Canvas c(size, size);

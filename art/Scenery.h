@@ -32,4 +32,14 @@ engine::Image MakeKickLine(float pixelsPerUnit);
 /// reads as "drag me sideways": round(1.5 * ppu) x round(0.42 * ppu).
 engine::Image MakeLauncherHandle(float pixelsPerUnit);
 
+/// A soft ground shadow: an ellipse 1 unit wide and 0.25 units tall, dark
+/// and see-through at its middle (alpha 0.32) and fading out to its rim;
+/// image round(1 * ppu) x round(0.25 * ppu). Scaled to the size of what
+/// stands on it.
+engine::Image MakeGroundShadow(float pixelsPerUnit);
+
+/// A puff of the ball's trail: a soft white disc 0.5 units across (the
+/// ball's own art size), brightest at its middle, transparent at its rim.
+engine::Image MakeBallTrail(float pixelsPerUnit);
+
 }  // namespace art

@@ -424,6 +424,73 @@ engine::AudioClipPtr CoinCollect() {
     return clip;
 }
 
+engine::AudioClipPtr NutmegCheer() {
+    static const engine::AudioClipPtr clip = [] {
+        Buffer b;
+        // A bright kick of a chord, a rising "ta-da" on top, and a short
+        // crowd roar of filtered noise that swells and falls away.
+        Tone stab = Make(Wave::Square, NoteFrequency("C5"), 0.0f, 0.09f, 0.32f, {0.002f, 0.06f, 0.5f, 0.08f});
+        stab.duty = 0.3f;
+        for (const char* n : {"C5", "E5", "G5"}) {
+            stab.frequency = NoteFrequency(n);
+            AddTone(b, stab);
+        }
+        Tone up = Make(Wave::Square, NoteFrequency("G5"), 0.1f, 0.08f, 0.3f, {0.003f, 0.05f, 0.6f, 0.05f});
+        up.duty = 0.25f;
+        AddTone(b, up);
+        up.frequency = NoteFrequency("C6");
+        up.start = 0.19f;
+        up.duration = 0.22f;
+        up.vibratoHz = 6;
+        up.vibratoDepth = 0.01f;
+        AddTone(b, up);
+        Bell(b, NoteFrequency("C7"), 0.19f, 0.25f, 0.35f);
+        LowPass(b, 7000);
+        Buffer roar;
+        Tone crowd = Make(Wave::PinkNoise, 1, 0.02f, 0.3f, 0.5f, {0.06f, 0.1f, 0.7f, 0.3f});
+        crowd.seed = 91;
+        AddTone(roar, crowd);
+        HighPass(roar, 500);
+        LowPass(roar, 3200);
+        Mix(b, roar, 0.9f);
+        Saturate(b, 1.4f);
+        return OneShot(b, "NutmegCheer", 0.9f);
+    }();
+    return clip;
+}
+
+engine::AudioClipPtr MissAww() {
+    static const engine::AudioClipPtr clip = [] {
+        Buffer b;
+        // Two falling "wah" notes, muted and low: nothing like a thud.
+        for (int i = 0; i < 2; ++i) {
+            Tone t = Make(Wave::Saw, NoteFrequency(i == 0 ? "D4" : "A3"), 0.02f + i * 0.2f, i == 0 ? 0.14f : 0.3f,
+                          0.4f, {0.02f, 0.05f, 0.8f, 0.1f});
+            t.endFrequency = t.frequency * 0.94f;
+            t.vibratoHz = i == 0 ? 0 : 5;
+            t.vibratoDepth = 0.012f;
+            AddTone(b, t);
+        }
+        LowPass(b, 1400);
+        return OneShot(b, "MissAww", 0.7f);
+    }();
+    return clip;
+}
+
+engine::AudioClipPtr GameOverSting() {
+    static const engine::AudioClipPtr clip = [] {
+        Buffer b;
+        // A soft falling three-note chime over a quiet low chord.
+        Bell(b, NoteFrequency("G5"), 0.0f, 0.35f, 0.6f);
+        Bell(b, NoteFrequency("E5"), 0.22f, 0.35f, 0.6f);
+        Bell(b, NoteFrequency("C5"), 0.44f, 0.4f, 1.1f);
+        for (const char* n : {"C3", "G3"})
+            AddTone(b, Make(Wave::Triangle, NoteFrequency(n), 0.44f, 0.6f, 0.12f, {0.08f, 0.3f, 0.6f, 0.5f}));
+        return OneShot(b, "GameOverSting", 0.6f);
+    }();
+    return clip;
+}
+
 // --- Front end ---
 
 engine::AudioClipPtr ButtonClick() {
@@ -594,6 +661,9 @@ const std::vector<NamedSound>& AllSounds() {
         {"EngineScooter", &EngineScooter, true},
         {"Whistle", &Whistle, false},
         {"CoinCollect", &CoinCollect, false},
+        {"NutmegCheer", &NutmegCheer, false},
+        {"MissAww", &MissAww, false},
+        {"GameOverSting", &GameOverSting, false},
         {"ButtonClick", &ButtonClick, false},
         {"MenuMusic", &MenuMusic, true},
         {"GameMusic", &GameMusic, true},

@@ -25,6 +25,9 @@ engine::AudioClipPtr EngineVan();      ///< loop
 engine::AudioClipPtr EngineScooter();  ///< loop
 engine::AudioClipPtr Whistle();        ///< referee whistle at game over
 engine::AudioClipPtr CoinCollect();    ///< balls added to the bag
+engine::AudioClipPtr NutmegCheer();    ///< a nutmeg: chord, "ta-da" and a crowd's roar, well above the street
+engine::AudioClipPtr MissAww();        ///< a ball that left the field without a nutmeg: two falling notes
+engine::AudioClipPtr GameOverSting();  ///< soft falling chime as the game-over screen opens
 
 // --- Front end ---
 engine::AudioClipPtr ButtonClick();

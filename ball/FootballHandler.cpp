@@ -55,7 +55,10 @@ void FootballHandler::MoveOnCurve() {
     if (p.y > BallFlight::kFieldTop) {
         if (!isPassThroughPlayer && !turnOff && !isPassThroughCar) {
             turnOff = true;
-            if (auto* m = GameManagerGM::Instance.get()) m->HandleBallOnNutmeg(false, false, false);
+            if (auto* m = GameManagerGM::Instance.get()) {
+                if (GameHud* hud = GameHud::Current()) hud->ShowMissAt(p);
+                m->HandleBallOnNutmeg(false, false, false);
+            }
         }
         gameObject()->SetActive(false);
         return;
@@ -88,7 +91,10 @@ void FootballHandler::CheckWalkers() {
         if (d < xMin || d > xMax) continue;
 
         isPassThroughPlayer = true;
-        if (GameHud* hud = GameHud::Current()) hud->SetScore();
+        if (GameHud* hud = GameHud::Current()) {
+            hud->SetScore();
+            hud->ShowNutmegAt(ball);
+        }
         w->totalNutmegInOneSidedWalk += 1;
         manager->HandleBallOnNutmeg(true, false, false);
         w->change = true;

@@ -66,7 +66,10 @@ engine::Routine CarManager::OnCheckAfterTrigger(engine::Collider2D* ball) {
         const float d = transform()->position().x - ball->transform()->position().x;
         if (xMin < d && d < xMax) {
             if (h) h->SetPassThroughCar();
-            if (GameHud* hud = GameHud::Current()) hud->SetScore();
+            if (GameHud* hud = GameHud::Current()) {
+                hud->SetScore();
+                hud->ShowNutmegAt(ball->transform()->position());
+            }
             change = true;
             totalNutmegInOneSidedWalk += 1;
             if (auto* gm = GameManagerGM::Instance.get()) gm->HandleBallOnNutmeg(true, false, true);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 /// The head-up display as the game code below the screens sees it: the bag
@@ -20,6 +21,10 @@ public:
     virtual void AnimateBallFromStockBag(float time) = 0;
     /// Starts or ends the low-hand warning for this hand count.
     virtual void FlashHandBallImage(int handball) = 0;
+    /// A nutmeg happened here (world point): its burst, "+1" and cheer.
+    virtual void ShowNutmegAt(engine::Vec3 /*where*/) {}
+    /// A ball left the field here without a nutmeg: its sound.
+    virtual void ShowMissAt(engine::Vec3 /*where*/) {}
 
     /// The live owner's HUD; null without a live owner, or while it has none.
     static GameHud* Current();

@@ -115,6 +115,34 @@ engine::SpritePtr MakeSprite(const engine::Image& image, const std::string& name
     return engine::Sprite::Make(engine::Texture::FromImage(image, name), ppu, pivot);
 }
 
+// A walker's ground shadow fades with the walker (after a nutmeg).
+class ShadowFollowsWalker : public engine::Component {
+public:
+    engine::SpriteRenderer* walker = nullptr;
+    void LateUpdate() override {
+        auto* own = shadow_ ? shadow_ : (shadow_ = GetComponent<engine::SpriteRenderer>());
+        if (own && walker) own->color.a = walker->color.a;
+    }
+
+private:
+    engine::SpriteRenderer* shadow_ = nullptr;
+};
+
+// The ground shadow of walkers and vehicles (one picture for all, scaled).
+engine::SpritePtr GroundShadowSprite(float ppu) {
+    std::lock_guard lock(artCacheMutex);
+    static std::map<float, engine::SpritePtr> cache;
+    auto it = cache.find(ppu);
+    if (it == cache.end())
+        it = cache.emplace(ppu, engine::Sprite::Make(engine::Texture::FromImage(art::MakeGroundShadow(ppu), "groundShadow"),
+                                                     ppu, {0.5f, 0.5f}))
+                 .first;
+    return it->second;
+}
+// Walkers' shadows, in walker units: about as wide as a stride.
+constexpr float kWalkerShadowWidth = 0.78f;
+constexpr float kWalkerShadowHeight = 0.9f;  // of the picture's own 0.25
+
 GameObject* Marker(const std::string& name, GameObject* parent, Vec2 local) {
     GameObject* m = GameObject::Create(name, &parent->transform);
     m->transform.localPosition = {local.x, local.y, 0};
@@ -226,6 +254,15 @@ GameObject* BuildWalker(int index, float ppu) {
     Marker("head", obj, {0, look.height});
     Marker("feet", obj, {0, 0});
     Marker("nutmegMarker", obj, {windows.front().markerX, 0});
+
+    // After the markers: child 2 stays the nutmeg marker.
+    GameObject* shadow = GameObject::Create("shadow", &obj->transform);
+    shadow->transform.localPosition = {0, 0.01f, 0};
+    shadow->transform.localScale = {kWalkerShadowWidth, kWalkerShadowHeight, 1};
+    auto* shadowSprite = shadow->AddComponent<engine::SpriteRenderer>();
+    shadowSprite->sprite = GroundShadowSprite(ppu);
+    shadowSprite->sortingOrder = 2;
+    shadow->AddComponent<ShadowFollowsWalker>()->walker = sr;
     return obj;
 }
 

@@ -2,6 +2,10 @@
 
 #include "art/Hud.h"
 #include "art/Scenery.h"
+#include "art/Sounds.h"
+#include "engine/audio/AudioSource.h"
+#include "scenes/GameField.h"
+#include "screens/NutmegBurst.h"
 #include "engine/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -83,18 +87,22 @@ void BuildBag(GamePlayPanel* panel, Node root) {
     hint.Hide();
     panel->UsemeTextObject = hint.object();
 
-    // "+N" drops from under the bag; its rest y is -40 below this anchor.
-    Node popups = root.Element("stockBonusAnchor", At(TopRight, {-126, -214}, {0, 0}));
+    // "+N" starts beside the bag's counter, to its left, and sinks from
+    // there (its rest y is -40 below this anchor): the new total stays in
+    // view. Right-aligned, so a longer number grows away from the counter.
+    Node popups = root.Element("stockBonusAnchor", At(TopRight, {-356, -178}, {0, 0}));
     auto* bonus = popups.Label("stockBonusText", At(kit::Centre, {0, -40}, {260, 110}), "+0",
-                               {.size = 88, .color = hud::Gold(), .outlineWidth = 8});
+                               {.size = 88, .color = hud::Gold(), .align = engine::TextAnchor::MiddleRight,
+                                .outlineWidth = 8});
     bonus->gameObject()->SetActive(false);
     panel->stockBonusText = RectOf(bonus);
 }
 
 void BuildHand(GamePlayPanel* panel, Node root) {
-    Node pill = root.Element("handBallPanel", Pin(kit::BottomRight, {-16, 22}, {280, 116}));
-    pill.Backdrop(kit::Sprite(hud::Panel(280, 116, kit::Scale()), "handPanel"));
-    panel->handBallBagText = pill.Label("handBallBagText", Pin(kit::Left, {14, 0}, {130, 100}), "x0",
+    // Wide enough for a two-digit hand ("x12") left of the picture.
+    Node pill = root.Element("handBallPanel", Pin(kit::BottomRight, {-16, 22}, {340, 116}));
+    pill.Backdrop(kit::Sprite(hud::Panel(340, 116, kit::Scale()), "handPanel"));
+    panel->handBallBagText = pill.Label("handBallBagText", Pin(kit::Left, {18, 0}, {170, 100}), "x1",
                                         {.size = 64, .align = engine::TextAnchor::MiddleLeft});
     // Centred under the bag (x 960), so the flying ball lands on it.
     auto* image = pill.Picture("handBallBagImage", At(kit::Right, {-84, 8}, {132, 132}),
@@ -135,6 +143,36 @@ void BuildBonusPopups(GamePlayPanel* panel, Node root) {
     panel->currentBonusText = RectOf(current);
 }
 
+// The nutmeg's moment: a few slots of a star burst with a "+1" over it,
+// made here and reused, and the sources of the nutmeg's and the miss's
+// sounds.
+void BuildNutmegBursts(GamePlayPanel* panel, Node root) {
+    Node layer = root.Element("nutmegBursts", kit::Fill());
+    auto* bursts = layer.Add<NutmegBurst>();
+    const engine::SpritePtr burstArt = kit::Sprite(hud::Burst(240, kit::Scale()), "nutmegBurst");
+    for (int i = 0; i < NutmegBurst::kSlots; ++i) {
+        Node slot = layer.Element("nutmegBurst" + std::to_string(i), At(kit::Centre, {0, 0}, {0, 0}));
+        auto* burst = slot.Picture("burst", At(kit::Centre, {0, 0}, {240, 240}), burstArt);
+        burst->color = Color{1, 1, 1, 0.9f};
+        auto* number = slot.Label("number", At(kit::Centre, {0, 20}, {240, 110}), "+1",
+                                  {.size = 84, .color = hud::Gold(), .outlineWidth = 9});
+        NutmegBurst::Slot& s = bursts->slots[std::size_t(i)];
+        s.root = slot.rect();
+        s.burst = burst;
+        s.number = RectOf(number);
+        s.numberText = number;
+        slot.Hide();
+    }
+    // Its lowest centre: a burst's bottom stays well above the kick line
+    // and the ball waiting on it (canvas units from the centre, y up).
+    bursts->lowestY = field::kKickLineY * 192.0f + 360.0f;
+    bursts->source = layer.Add<engine::AudioSource>();
+    bursts->cheer = {art::sounds::NutmegCheer(), 1.0f};
+    panel->nutmegBurst = bursts;
+    panel->missSource = layer.Add<engine::AudioSource>();
+    panel->missAudio = {art::sounds::MissAww(), 0.9f};
+}
+
 void BuildFade(GamePlayPanel* panel, Node root) {
     auto* img = root.Veil("fadeImage", hud::Navy(), false).object()->GetComponent<engine::UIImage>();
     img->type = engine::UIImage::Type::Filled;
@@ -157,12 +195,15 @@ engine::Transform* BuildGameHud(GameManagerGM*) {
     panel->background = StreetRenderer();
     panel->bgs = kit::StreetSprites();
 
+    // The opening fade first, so that it is drawn under the counters: the
+    // street wipes in behind a HUD that is finished from the first frame.
+    BuildFade(panel, root);
     BuildScore(panel, root);
     BuildBag(panel, root);
     BuildHand(panel, root);
     BuildBonusPopups(panel, root);
     BuildFlyingBall(panel, root);
-    BuildFade(panel, root);
+    BuildNutmegBursts(panel, root);
     kit::MessagePopup(canvas);
 
     manager->gamePlayPanel = panel;

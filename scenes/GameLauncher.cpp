@@ -1,4 +1,6 @@
 #include <functional>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -67,13 +69,65 @@ private:
     engine::SpriteRenderer* sprite_ = nullptr;
 };
 
+// The ball's looks in flight: a soft ground shadow under it (a child, so it
+// shrinks with the ball) and a short trail of fading puffs at the places it
+// was drawn at in the last frames. Both are drawn just behind the ball, in
+// front of or behind the walkers as the ball is. Nothing is made per frame.
+class BallLooks : public engine::Component {
+public:
+    static constexpr int kTrail = 3;
+    engine::SpriteRenderer* shadow = nullptr;
+    std::array<engine::SpriteRenderer*, kTrail> trail{};
+
+    void OnCreate() override { sprite_ = GetComponent<engine::SpriteRenderer>(); }
+    void Start() override {
+        last_ = transform()->position();
+        drawn_ = 0;
+    }
+    // After the ball's moves and its nutmeg test: the order it is drawn at.
+    void LateUpdate() override {
+        const engine::Vec3 p = transform()->position();
+        if (p.x != last_.x || p.y != last_.y) {
+            for (int i = kTrail - 1; i > 0; --i) history_[std::size_t(i)] = history_[std::size_t(i - 1)];
+            history_[0] = last_;
+            last_ = p;
+            drawn_ = std::min(drawn_ + 1, kTrail);
+        }
+        const int order = sprite_ ? sprite_->sortingOrder - 1 : 0;
+        if (shadow) shadow->sortingOrder = order;
+        for (int i = 0; i < kTrail; ++i) {
+            engine::SpriteRenderer* puff = trail[std::size_t(i)];
+            if (!puff) continue;
+            puff->SetEnabled(i < drawn_);
+            puff->sortingOrder = order;
+            puff->transform()->SetPosition(history_[std::size_t(i)]);
+        }
+    }
+
+private:
+    engine::SpriteRenderer* sprite_ = nullptr;
+    std::array<engine::Vec3, kTrail> history_{};
+    engine::Vec3 last_;
+    int drawn_ = 0;
+};
+
+// Sizes of the looks, in the ball's own units (its art is 0.5 across at
+// scale 1, drawn kBallRadius * 2 across): the shadow a little wider than
+// the ball, just under it; the puffs smaller and fainter the older they are.
+constexpr float kShadowWidth = 2.1f * field::kBallRadius;
+constexpr float kShadowDrop = 0.85f * field::kBallRadius;
+constexpr float kTrailAlpha[BallLooks::kTrail] = {0.55f, 0.35f, 0.18f};
+constexpr float kTrailScale[BallLooks::kTrail] = {0.85f, 0.7f, 0.55f};
+
 }  // namespace
 
 engine::Template BallTemplate(float ppu, std::function<void(engine::GameObject&)> addHandler) {
     // Painted at the full art size and shown at the ball's own size, so it
     // stays sharp; the collider matches the drawn disc.
     engine::SpritePtr sprite = MakeSprite(art::MakeBall(ppu), "ball", ppu / ballDrawScale);
-    return [sprite, addHandler]() {
+    engine::SpritePtr shadowSprite = MakeSprite(art::MakeGroundShadow(ppu), "ballShadow", ppu);
+    engine::SpritePtr trailSprite = MakeSprite(art::MakeBallTrail(ppu), "ballTrail", ppu / ballDrawScale);
+    return [sprite, shadowSprite, trailSprite, addHandler]() {
         auto* ball = engine::GameObject::Create("ball");
         ball->tag = "Football";
         auto* sr = ball->AddComponent<engine::SpriteRenderer>();
@@ -87,6 +141,22 @@ engine::Template BallTemplate(float ppu, std::function<void(engine::GameObject&)
         collider->radius = field::kBallRadius;
         addHandler(*ball);
         ball->AddComponent<BallBehindWalkers>();  // after the handler: the same frame as the nutmeg
+
+        auto* looks = ball->AddComponent<BallLooks>();  // after the handler: the order of its frame
+        auto* shadow = engine::GameObject::Create("ballShadow", &ball->transform);
+        shadow->transform.localPosition = {0, -kShadowDrop, 0};
+        shadow->transform.localScale = {kShadowWidth, kShadowWidth * 1.2f, 1};
+        looks->shadow = shadow->AddComponent<engine::SpriteRenderer>();
+        looks->shadow->sprite = shadowSprite;
+        for (int i = 0; i < BallLooks::kTrail; ++i) {
+            auto* puff = engine::GameObject::Create("ballTrail", &ball->transform);
+            puff->transform.localScale = {kTrailScale[i], kTrailScale[i], 1};
+            auto* r = puff->AddComponent<engine::SpriteRenderer>();
+            r->sprite = trailSprite;
+            r->color = engine::Color{1, 1, 1, kTrailAlpha[i]};
+            r->SetEnabled(false);
+            looks->trail[std::size_t(i)] = r;
+        }
         return ball;
     };
 }

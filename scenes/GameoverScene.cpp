@@ -84,6 +84,8 @@ void BuildGameoverScene() {
 
     panel->buttonSoundSource = root.Add<engine::AudioSource>();
     panel->buttonAudioClip = {art::sounds::ButtonClick(), 0.8f};
+    panel->stingSource = root.Add<engine::AudioSource>();
+    panel->stingAudio = {art::sounds::GameOverSting(), 0.7f};
     panel->messagePanel = kit::MessagePopup(canvas);
 }
 

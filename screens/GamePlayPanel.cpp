@@ -12,6 +12,10 @@
 #include "engine/ui/UiTweens.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
+#include "game/SoundManager.h"
+#include "screens/NutmegBurst.h"
+#include "engine/Camera.h"
+#include "engine/audio/AudioSource.h"
 
 #if __has_include("online/AdsManager.h")
 #include "online/AdsManager.h"
@@ -69,6 +73,11 @@ void GamePlayPanel::OnEnable() {
 
     PickBackground();
     ShowScore();
+    // The counters as the game starts, from the first frame drawn: the bag
+    // as saved and the hand of a new game (a continue keeps its hand); the
+    // manager's start-up confirms them a few frames later.
+    if (auto* gm = GameManagerGM::Instance.get())
+        SetBallsText(gm->gameData.TotalBallInStock, GameConstants::tempScore ? gm->HandBalls : 1);
 }
 
 void GamePlayPanel::Start() {
@@ -183,6 +192,21 @@ void GamePlayPanel::AnimateBallFromStockBag(float time) {
         }
     });
     if (auto* gm = GameManagerGM::Instance.get()) FlashHandBallImage(gm->HandBalls);
+}
+
+// --- Nutmeg and miss ---
+
+void GamePlayPanel::ShowNutmegAt(engine::Vec3 where) {
+    auto* burst = nutmegBurst.get();
+    const engine::Camera* camera = engine::Camera::main();
+    if (!burst || !camera) return;
+    // Canvas units from its centre, y up, as the burst's slots are placed.
+    const engine::Vec3 s = camera->WorldToScreenPoint(where);
+    burst->Show({s.x - engine::Camera::canvasWidth / 2, engine::Camera::canvasHeight / 2 - s.y}, 1);
+}
+
+void GamePlayPanel::ShowMissAt(engine::Vec3) {
+    if (SoundManager::Sound() && missSource && missAudio.audio) missAudio.PlayOn(*missSource);
 }
 
 // --- Low-hand warning ---

@@ -7,9 +7,13 @@
 #include "engine/Routine.h"
 #include "engine/Tween.h"
 #include "engine/render/Texture.h"
+#include "game/AudioStorage.h"
 #include "game/GameHud.h"
 
+class NutmegBurst;
+
 namespace engine {
+class AudioSource;
 class GameObject;
 class RectTransform;
 class SpriteRenderer;
@@ -67,6 +71,12 @@ public:
     void AnimateBallFromStockBag(float time) override;
     /// Starts or ends the low-hand warning for this hand count.
     void FlashHandBallImage(int handball) override;
+    void ShowNutmegAt(engine::Vec3 where) override;
+    void ShowMissAt(engine::Vec3 where) override;
+    /// The nutmeg's burst and cheer; the miss sound on its source.
+    engine::Ref<NutmegBurst> nutmegBurst;
+    engine::Ref<engine::AudioSource> missSource;
+    AudioStorage missAudio;
     /// The bag button.
     void OnStockBallButtonClicked();
 

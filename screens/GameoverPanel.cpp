@@ -51,7 +51,10 @@ void GameoverPanel::OnEnable() {
         image->sprite = bgs[std::size_t(bg)];
 }
 
-void GameoverPanel::Start() { ShowGameover(); }
+void GameoverPanel::Start() {
+    if (SoundManager::Sound() && stingSource && stingAudio.audio) stingAudio.PlayOn(*stingSource);
+    ShowGameover();
+}
 
 void GameoverPanel::ShowGameover() {
     // 1. The ball flies into place beside the score.

@@ -39,6 +39,10 @@ public:
     engine::Ref<engine::Button> ballBagButton;
     engine::Ref<engine::AudioSource> buttonSoundSource;
     AudioStorage buttonAudioClip;
+    /// The soft sting played as the screen opens (when sound is on); then
+    /// the screen is quiet: no music plays on it.
+    engine::Ref<engine::AudioSource> stingSource;
+    AudioStorage stingAudio;
     /// The bag record, loaded on creation, saved when the panel is disabled.
     GameData gameData;
 

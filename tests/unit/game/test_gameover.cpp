@@ -5,6 +5,11 @@
 #include "engine/ui/UIImage.h"
 #include "test_gameover_fixture.h"
 
+#include <algorithm>
+
+#include "engine/audio/Audio.h"
+#include "game/SoundManager.h"
+
 using namespace gameover_test;
 
 namespace {
@@ -262,3 +267,25 @@ TEST_F(GameoverTest, FirstPanelStaysRegistered) {
     EXPECT_EQ(GameoverPanel::Instance.get(), first);
     EXPECT_TRUE(other->IsAlive());
 }
+
+namespace {
+
+// The game over opens with its soft sting (sound on), then stays quiet: no
+// music starts on it.
+TEST_F(GameoverTest, OpensWithItsStingThenStaysQuiet) {
+    for (bool sound : {true, false}) {
+        SoundManager::SetSound(sound);
+        engine::Audio::ClearHistory();
+        ASSERT_NE(GameOver(), nullptr);
+        engine::Engine::RunFrames(30);
+        const auto& played = engine::Audio::History();
+        const bool sting = std::any_of(played.begin(), played.end(),
+                                       [](const engine::Audio::PlayRecord& r) { return r.clipName == "GameOverSting"; });
+        EXPECT_EQ(sting, sound);
+        EXPECT_TRUE(std::none_of(played.begin(), played.end(), [](const engine::Audio::PlayRecord& r) { return r.loop; }))
+            << "no music on the game over";
+        Leave();
+    }
+}
+
+}  // namespace
