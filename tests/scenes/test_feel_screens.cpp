@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include <set>
+
+#include "ball/FootballHandler.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/render/Renderer.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
@@ -38,13 +43,23 @@ TEST(FeelScreens, NutmegVehicleNutmegAndHud) {
     const int after[] = {0, 8, 18, 30};
     int walkerShots = 0, vehicleShots = 0;
     bool hudShot = false;
-    int lastScore = GameConstants::GameScore, lastVehicle = 0;
-    for (int frame = 0; frame < 60 * 240 && (walkerShots < 1 || vehicleShots < 1 || !hudShot); ++frame) {
+    // The ball that has just gone through (its flag set this frame).
+    const auto justThrough = [](bool vehicle) -> Tolvar::Brisko::FootballHandler* {
+        for (auto& obj : engine::SceneManager::ActiveScene()->objects()) {
+            if (obj->name != "ball" || !obj->activeSelf()) continue;
+            auto* b = obj->GetComponent<Tolvar::Brisko::FootballHandler>();
+            if (b && (vehicle ? b->isPassThroughCar : b->isPassThroughPlayer)) return b;
+        }
+        return nullptr;
+    };
+    std::set<const void*> seen;
+    for (int frame = 0; frame < 60 * 600 && (walkerShots < 1 || vehicleShots < 1 || !hudShot); ++frame) {
         player.Tick();
         game.Frame();
-        const int score = GameConstants::GameScore;
-        const bool vehicle = player.Stats().vehicleNutmegs > lastVehicle;
-        if (score > lastScore && ((vehicle && vehicleShots < 1) || (!vehicle && walkerShots < 1))) {
+        for (bool vehicle : {false, true}) {
+            auto* b = justThrough(vehicle);
+            if (!b || seen.count(b) || (vehicle ? vehicleShots : walkerShots) >= 1) continue;
+            seen.insert(b);
             const std::string stem = vehicle ? "vehicle-nutmeg-" : "nutmeg-";
             int done = 0;
             for (int i = 0; i <= after[3]; ++i) {
@@ -53,8 +68,6 @@ TEST(FeelScreens, NutmegVehicleNutmegAndHud) {
             }
             (vehicle ? vehicleShots : walkerShots) += 1;
         }
-        lastScore = GameConstants::GameScore;
-        lastVehicle = player.Stats().vehicleNutmegs;
         auto* ui = GameUIManager::Instance.get();
         GamePlayPanel* panel = ui ? ui->gamePlayPanel.get() : nullptr;
         auto* gm = GameManagerGM::Instance.get();
