@@ -453,7 +453,7 @@ engine::AudioClipPtr NutmegCheer() {
         HighPass(roar, 500);
         LowPass(roar, 3200);
         Mix(b, roar, 0.9f);
-        Saturate(b, 1.4f);
+        Saturate(b, 3.0f);  // dense: loud for its peak
         return OneShot(b, "NutmegCheer", 0.9f);
     }();
     return clip;

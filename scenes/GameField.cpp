@@ -57,7 +57,9 @@ constexpr float kScalePerLane = 0.03f;
 // Walkers enter and arrive this far beyond the edge of the view (they are
 // about 0.6 units wide, so they are fully out of sight there).
 constexpr float kWalkerOffset = 0.8f;
-constexpr float kFootstepVolume = 0.35f;
+// The street is a bed under the game's own sounds: a nutmeg stands some
+// 15 dB above it.
+constexpr float kFootstepVolume = 0.2f;
 // Frame time of the flight the windows are made for.
 constexpr float kFrameTime = 1.0f / 60.0f;
 
@@ -164,7 +166,7 @@ const VehicleSetting kVehicles[kVehicleCount] = {
     {2, 1, 1.0f, art::sounds::EngineVan},       // city bus
 };
 constexpr float kVehicleOffsetMargin = 0.4f;
-constexpr float kEngineVolume = 0.3f;
+constexpr float kEngineVolume = 0.18f;
 constexpr float kTyreHitVolume = 0.8f;
 // Kept clear of the wheels beyond the ball's own radius.
 constexpr float kWheelClearance = 0.005f;

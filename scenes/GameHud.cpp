@@ -170,7 +170,7 @@ void BuildNutmegBursts(GamePlayPanel* panel, Node root) {
     bursts->cheer = {art::sounds::NutmegCheer(), 1.0f};
     panel->nutmegBurst = bursts;
     panel->missSource = layer.Add<engine::AudioSource>();
-    panel->missAudio = {art::sounds::MissAww(), 0.9f};
+    panel->missAudio = {art::sounds::MissAww(), 0.45f};
 }
 
 void BuildFade(GamePlayPanel* panel, Node root) {
