@@ -184,17 +184,23 @@ void Text::EnsureRendered() {
     RectTransform* rt = rectTransform();
     const float scale = PixelScale();
     Key key;
-    key.text = text;
     key.pixelSize = std::max(1, int(std::lround(fontSize * scale)));
     key.bold = bold;
     key.wrapPx = (wrap && rt) ? std::max(1, int(std::floor(rt->Size().x * scale))) : 0;
     key.lineSpacing = lineSpacing;
     key.align = int(AnchorX(alignment) * 2);
-    if (built_ && key == key_) return;
+    // The text is compared, not copied: this runs for every label every frame.
+    if (built_ && key == key_ && keyText_ == text) {
+        BakeDecoration();
+        return;
+    }
     key_ = key;
+    keyText_ = text;
     built_ = true;
+    decorationBuilt_ = false;
     pixelScale_ = scale;
     texture_.reset();
+    decoration_.reset();
     if (text.empty()) return;
     TTF_Font* font = GetFont(bold, key.pixelSize);
     if (!font) return;
@@ -235,6 +241,71 @@ void Text::EnsureRendered() {
         SDL_FreeSurface(s);
     }
     texture_ = Texture::FromImage(std::move(img), "text");
+    BakeDecoration();
+}
+
+// The shadow, then the outline's eight copies, each the text's coverage in
+// its colour, composited in that order as the frame would blend them; the
+// text itself stays a white picture tinted as it is drawn, so its colour
+// changes (blinks, fades) cost nothing.
+void Text::BakeDecoration() {
+    DecorationKey key;
+    if (shadowColor.a > 0) {
+        key.shadow = shadowColor;
+        key.shadowPx = {std::round(shadowOffset.x * pixelScale_), std::round(-shadowOffset.y * pixelScale_)};
+    }
+    if (outlineColor.a > 0 && outlineWidth > 0) {
+        key.outline = outlineColor;
+        key.outlinePx = outlineWidth * pixelScale_;
+    }
+    if (decorationBuilt_ && key == decorationKey_) return;
+    decorationBuilt_ = true;
+    decorationKey_ = key;
+    decoration_.reset();
+    margin_ = 0;
+    if (!texture_ || (key.shadow.a <= 0 && key.outline.a <= 0)) return;
+
+    struct Layer {
+        int dx, dy;
+        Color color;
+    };
+    std::vector<Layer> layers;
+    if (key.shadow.a > 0) layers.push_back({int(key.shadowPx.x), int(key.shadowPx.y), key.shadow});
+    if (key.outline.a > 0) {
+        const float d = key.outlinePx, k = key.outlinePx * 0.7071f;
+        // Canvas y is up, picture rows go down.
+        const Vec2 offsets[8] = {{d, 0}, {-d, 0}, {0, -d}, {0, d}, {k, -k}, {-k, -k}, {k, k}, {-k, k}};
+        for (Vec2 o : offsets) layers.push_back({int(std::lround(o.x)), int(std::lround(o.y)), key.outline});
+    }
+    int margin = 0;
+    for (const Layer& l : layers) margin = std::max({margin, std::abs(l.dx), std::abs(l.dy)});
+    const Image& mask = texture_->image();
+    const int w = mask.width + 2 * margin, h = mask.height + 2 * margin;
+    // Premultiplied while compositing; straight alpha in the picture.
+    std::vector<float> acc(std::size_t(w) * h * 4, 0.0f);
+    for (const Layer& l : layers) {
+        const int ox = margin + l.dx, oy = margin + l.dy;
+        for (int y = 0; y < mask.height; ++y) {
+            for (int x = 0; x < mask.width; ++x) {
+                const float a = l.color.a * (mask.Pixel(x, y)[3] / 255.0f);
+                if (a <= 0) continue;
+                float* p = &acc[(std::size_t(y + oy) * w + std::size_t(x + ox)) * 4];
+                p[0] = l.color.r * a + p[0] * (1 - a);
+                p[1] = l.color.g * a + p[1] * (1 - a);
+                p[2] = l.color.b * a + p[2] * (1 - a);
+                p[3] = a + p[3] * (1 - a);
+            }
+        }
+    }
+    Image img(w, h);
+    for (std::size_t i = 0; i < acc.size(); i += 4) {
+        const float a = acc[i + 3];
+        if (a <= 0) continue;
+        for (int c = 0; c < 3; ++c) img.rgba[i + c] = std::uint8_t(std::lround(Clamp(acc[i + c] / a, 0, 1) * 255.0f));
+        img.rgba[i + 3] = std::uint8_t(std::lround(Clamp(a, 0, 1) * 255.0f));
+    }
+    margin_ = margin;
+    decoration_ = Texture::FromImage(std::move(img), "text decoration");
 }
 
 Vec2 Text::PreferredSize() {
@@ -264,12 +335,14 @@ void Text::BuildQuads(std::vector<UIQuad>& out) {
         rt->CanvasCorners({block.x + offset.x, block.y + offset.y, block.width, block.height}, q.corners);
         out.push_back(std::move(q));
     };
-    if (shadowColor.a > 0) add(shadowOffset, {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * main.a});
-    if (outlineColor.a > 0 && outlineWidth > 0) {
-        const Color oc = {outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * main.a};
-        const float d = outlineWidth, k = outlineWidth * 0.7071f;
-        const Vec2 offsets[8] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {k, k}, {-k, k}, {k, -k}, {-k, -k}};
-        for (Vec2 o : offsets) add(o, oc);
+    if (decoration_) {
+        const float m = margin_ / pixelScale_;
+        UIQuad q;
+        q.tex = decoration_;
+        q.src = {0, 0, float(decoration_->width()), float(decoration_->height())};
+        q.tint = {1, 1, 1, main.a};
+        rt->CanvasCorners({block.x - m, block.y - m, block.width + 2 * m, block.height + 2 * m}, q.corners);
+        out.push_back(std::move(q));
     }
     add({0, 0}, main);
 }

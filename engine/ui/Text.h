@@ -9,7 +9,9 @@ namespace engine {
 /// is rasterised at the real pixel size (fontSize * pixels per canvas unit),
 /// in white, and tinted by the colour when drawn, so colour and alpha changes
 /// (fades) cost nothing; the picture is rebuilt only when the text, size,
-/// style, wrap width or pixel scale changes. Lines break at '\n' and, with
+/// style, wrap width or pixel scale changes. The outline and the shadow are
+/// baked into a second picture of their own colours (made with the first),
+/// so a label is two copies whatever its decoration. Lines break at '\n' and, with
 /// `wrap`, at spaces to fit the rect's width (a word longer than the width is
 /// split). Text that is taller than the rect overflows it (no best fit).
 class Text : public Graphic {
@@ -42,8 +44,9 @@ public:
 private:
     void EnsureRendered();
 
+    void BakeDecoration();
+
     struct Key {
-        std::string text;
         int pixelSize = 0;
         bool bold = false;
         int wrapPx = 0;
@@ -51,9 +54,24 @@ private:
         int align = 0;
         bool operator==(const Key&) const = default;
     };
+    /// What the decoration picture was made for: colours and offsets in pixels.
+    struct DecorationKey {
+        Color outline = Color::Clear();
+        Color shadow = Color::Clear();
+        float outlinePx = 0;
+        Vec2 shadowPx;
+        bool operator==(const DecorationKey&) const = default;
+    };
     Key key_;
+    std::string keyText_;  // the text the picture shows
+    DecorationKey decorationKey_;
     bool built_ = false;
+    bool decorationBuilt_ = false;
     TexturePtr texture_;
+    /// The outline and shadow in their colours; `margin_` pixels wider than
+    /// the text on every side. Null without decoration.
+    TexturePtr decoration_;
+    int margin_ = 0;
     float pixelScale_ = 1;  // pixels per canvas unit the picture was made at
 };
 

@@ -386,8 +386,32 @@ TEST_F(UiTest, TextWrapsAndAligns) {
     text->shadowColor = Color::Black();
     quads.clear();
     text->BuildQuads(quads);
-    EXPECT_EQ(quads.size(), 10u);  // shadow, 8 outline copies, the text last
+    // The shadow and the outline are one picture of their own colours, drawn
+    // under the text (two copies however decorated), larger by the outline.
+    ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(quads.back().tint, text->color);
+    EXPECT_EQ(quads.front().tint, (Color{1, 1, 1, text->color.a}));
+    const auto& decoration = quads.front().tex->image();
+    const auto& glyphs = quads.back().tex->image();
+    EXPECT_GT(decoration.width, glyphs.width);
+    EXPECT_GT(decoration.height, glyphs.height);
+    EXPECT_GT(Bounds(quads.front()).width, Bounds(quads.back()).width);
+    int black = 0, other = 0;
+    for (int y = 0; y < decoration.height; ++y)
+        for (int x = 0; x < decoration.width; ++x) {
+            const std::uint8_t* p = decoration.Pixel(x, y);
+            if (p[3] == 0) continue;
+            (p[0] == 0 && p[1] == 0 && p[2] == 0 ? black : other) += 1;
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(other, 0) << "only the outline's and shadow's colour";
+
+    // Without decoration, the text alone.
+    text->outlineColor = Color::Clear();
+    text->shadowColor = Color::Clear();
+    quads.clear();
+    text->BuildQuads(quads);
+    EXPECT_EQ(quads.size(), 1u);
 }
 
 // --- Images ---
