@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <unordered_set>
 
 #include "engine/Camera.h"
@@ -23,6 +25,7 @@ bool gClipEmpty = false;
 // Textures that hold a copy in the current renderer, so Shutdown can free them
 // before the renderer goes (SDL frees them with it, leaving dangling handles).
 std::unordered_set<Texture*> gUploaded;
+int gUploads = 0;
 
 Uint8 ToByte(float v) { return Uint8(std::lround(Clamp(v, 0, 1) * 255.0f)); }
 
@@ -31,9 +34,37 @@ SDL_FPoint ToPixels(Vec2 canvas) {
     return {gView.x + canvas.x * s, gView.y + canvas.y * (gView.h / Camera::canvasHeight)};
 }
 
+void FreeMirror(Texture* tex) {
+    if (tex->nativeMirror && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->nativeMirror));
+    tex->nativeMirror = nullptr;
+    tex->mirrorVersion = 0;
+}
+
+// The picture with left and right swapped, made once per version: a walker
+// walking the other way is then a plain copy too.
+SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
+    if (tex->nativeMirror && tex->mirrorVersion == tex->version()) return static_cast<SDL_Texture*>(tex->nativeMirror);
+    FreeMirror(tex);
+    const Image& img = tex->image();
+    std::vector<std::uint8_t> mirrored(img.rgba.size());
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            std::memcpy(&mirrored[(std::size_t(y) * img.width + (img.width - 1 - x)) * 4],
+                        &img.rgba[(std::size_t(y) * img.width + x) * 4], 4);
+    SDL_Texture* m = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    if (!m) return nullptr;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(native, &scale);
+    SDL_SetTextureScaleMode(m, scale);
+    SDL_UpdateTexture(m, nullptr, mirrored.data(), img.width * 4);
+    tex->nativeMirror = m;
+    tex->mirrorVersion = tex->version();
+    return m;
+}
+
 // Upright rectangles (most sprites, all of the UI) go through the blitter:
 // the software renderer draws them several times faster than triangles.
-bool DrawAxisAligned(SDL_Texture* native, Rect srcPx, const Vec2 corners[4], SDL_Color c) {
+bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx, const Vec2 corners[4], SDL_Color c) {
     const Vec2 &tl = corners[0], &tr = corners[1], &br = corners[2], &bl = corners[3];
     if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
     SDL_FPoint a = ToPixels({std::min(tl.x, tr.x), std::min(tl.y, bl.y)});
@@ -51,9 +82,20 @@ bool DrawAxisAligned(SDL_Texture* native, Rect srcPx, const Vec2 corners[4], SDL
     if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
     SDL_Rect src{int(std::lround(srcPx.x)), int(std::lround(srcPx.y)), int(std::lround(srcPx.width)),
                  int(std::lround(srcPx.height))};
+    if (flip == SDL_FLIP_HORIZONTAL && tex) {
+        if (SDL_Texture* m = MirrorOf(tex, native)) {
+            native = m;
+            src.x = tex->width() - (src.x + src.w);
+            flip = SDL_FLIP_NONE;
+        }
+    }
     SDL_SetTextureColorMod(native, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(native, c.a);
-    SDL_RenderCopyExF(gRenderer, native, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    SDL_SetTextureBlendMode(native, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // The plain copy unless flipped: the software renderer's copy with a
+    // flip goes through a temporary picture for every draw.
+    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(gRenderer, native, &src, &dst);
+    else SDL_RenderCopyExF(gRenderer, native, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     return true;
 }
 
@@ -104,18 +146,27 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
             gUploaded.erase(tex);
             return nullptr;
         }
-        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(native, SDL_ScaleModeLinear);
     }
+    // An opaque picture (the street) is drawn without blending at full
+    // alpha: the same pixels, at a fraction of the cost.
+    bool opaque = true;
+    for (std::size_t i = 3; i < img.rgba.size() && opaque; i += 4) opaque = img.rgba[i] == 255;
+    tex->nativeOpaque = opaque;
+    SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
     SDL_UpdateTexture(native, nullptr, img.rgba.data(), img.width * 4);
+    ++gUploads;
     tex->native = native;
     tex->nativeVersion = tex->version();
     gUploaded.insert(tex);
     return native;
 }
 
+int RenderDevice::UploadCount() { return gUploads; }
+
 void RenderDevice::ReleaseTexture(Texture* tex) {
     if (!tex || !tex->native) return;
+    FreeMirror(tex);
     if (gUploaded.erase(tex) && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
     tex->native = nullptr;
     tex->nativeVersion = 0;
@@ -123,6 +174,7 @@ void RenderDevice::ReleaseTexture(Texture* tex) {
 
 void RenderDevice::ReleaseAll() {
     for (Texture* tex : gUploaded) {
+        FreeMirror(tex);
         if (gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
         tex->native = nullptr;
         tex->nativeVersion = 0;
@@ -147,13 +199,24 @@ void Graphics::DrawQuad(const Texture* tex, Rect srcPx, const Vec2 corners[4], C
         v1 = srcPx.yMax() / h;
     }
     SDL_Color c{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
-    if (DrawAxisAligned(native, srcPx, corners, c)) return;
+    if (DrawAxisAligned(const_cast<Texture*>(tex), native, tex && tex->nativeOpaque, srcPx, corners, c)) return;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     SDL_Vertex verts[4];
     for (int i = 0; i < 4; ++i) verts[i] = {ToPixels(corners[i]), c, uv[i]};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
+    if (native) SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(gRenderer, native, verts, 4, indices, 6);
+}
+
+bool Graphics::CoversView(const Texture* tex, const Vec2 corners[4], Color tint) {
+    if (!gRenderer || !tex || ToByte(tint.a) != 255) return false;
+    if (!RenderDevice::Upload(const_cast<Texture*>(tex)) || !tex->nativeOpaque) return false;
+    const Vec2 &tl = corners[0], &tr = corners[1], &br = corners[2], &bl = corners[3];
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
+    const SDL_FPoint a = ToPixels({std::min(tl.x, tr.x), std::min(tl.y, bl.y)});
+    const SDL_FPoint b = ToPixels({std::max(tl.x, tr.x), std::max(tl.y, bl.y)});
+    return a.x <= gView.x && a.y <= gView.y && b.x >= gView.x + gView.w && b.y >= gView.y + gView.h;
 }
 
 void Graphics::FillRect(Rect canvasRect, Color color) {

@@ -13,6 +13,9 @@ namespace Graphics {
 /// bottom-right, bottom-left of the source region), source region in texture
 /// pixels, tint multiplied in (alpha included). tex may be null for a flat colour.
 void DrawQuad(const Texture* tex, Rect srcPx, const Vec2 corners[4], Color tint);
+/// The quad would be drawn as an opaque picture over the whole view: upright,
+/// at full alpha, every pixel of the texture opaque (uploads it to know).
+bool CoversView(const Texture* tex, const Vec2 corners[4], Color tint);
 /// Axis-aligned flat rectangle.
 void FillRect(Rect canvasRect, Color color);
 /// Clip to a canvas rectangle (e.g. scroll views); width <= 0 clears.

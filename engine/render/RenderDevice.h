@@ -26,6 +26,8 @@ int ViewWidth();
 
 /// The renderer's copy of the texture, uploaded (again) when its pixels changed.
 SDL_Texture* Upload(Texture* tex);
+/// Uploads so far (Renderer::UploadCount).
+int UploadCount();
 /// Frees the renderer's copy of one texture (texture destroyed).
 void ReleaseTexture(Texture* tex);
 /// Frees every uploaded copy (renderer about to be destroyed).

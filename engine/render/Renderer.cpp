@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -23,7 +24,9 @@ namespace {
 struct Overlay {
     int order;
     std::uint64_t id;  // also the order of adding, for equal orders
-    std::function<void()> draw;
+    // Shared, so that a frame holds on to the one it is running without a
+    // copy while that overlay adds or removes others.
+    std::shared_ptr<const std::function<void()>> draw;
     const void* owner;
 };
 
@@ -74,28 +77,39 @@ void DrawContents() {
     SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-
     Camera* cam = Camera::main();
-    Color bg = cam ? cam->backgroundColor : kNoCameraBackground;
-    SDL_SetRenderDrawColor(r, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_Rect view = RenderDevice::ViewRect();
-    SDL_RenderFillRect(r, &view);
+    const SDL_Rect view = RenderDevice::ViewRect();
+    // Under an opaque street over the whole view, neither the clear nor the
+    // background would show (the clear is still needed for letterbox bars).
+    const bool covered = cam && SpriteRenderer::FirstCoversView(*cam);
+    const bool bars = view.x > 0 || view.y > 0 || view.w < RenderDevice::OutputWidth() ||
+                      view.h < RenderDevice::OutputHeight();
+    if (!covered || bars) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
+    if (!covered) {
+        Color bg = cam ? cam->backgroundColor : kNoCameraBackground;
+        SDL_SetRenderDrawColor(r, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderFillRect(r, &view);
+    }
 
     Graphics::SetClip({});
     if (cam) SpriteRenderer::DrawAll(*cam);
 
     // An overlay may add or remove overlays while drawing; work on a copy and
     // skip the ones removed meanwhile.
-    std::vector<Overlay> overlays = gOverlays;
-    std::stable_sort(overlays.begin(), overlays.end(),
-                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
-    for (const Overlay& o : overlays) {
-        bool live = std::any_of(gOverlays.begin(), gOverlays.end(), [&](const Overlay& x) { return x.id == o.id; });
-        if (!live || !o.draw) continue;
+    // gOverlays is kept in drawing order, so the ids are enough; the list is
+    // kept between frames.
+    static std::vector<std::uint64_t> ids;
+    ids.clear();
+    for (const Overlay& o : gOverlays) ids.push_back(o.id);
+    for (std::uint64_t id : ids) {
+        auto it = std::find_if(gOverlays.begin(), gOverlays.end(), [id](const Overlay& x) { return x.id == id; });
+        if (it == gOverlays.end() || !it->draw || !*it->draw) continue;
+        const std::shared_ptr<const std::function<void()>> draw = it->draw;
         Graphics::SetClip({});
-        o.draw();
+        (*draw)();
     }
     Graphics::SetClip({});
 }
@@ -177,6 +191,7 @@ void Renderer::Shutdown() {
 }
 
 bool Renderer::IsInitialised() { return gState.initialised; }
+int Renderer::UploadCount() { return RenderDevice::UploadCount(); }
 bool Renderer::IsHeadless() { return gState.initialised && gState.def.headless; }
 
 // --- Frames ---
@@ -215,7 +230,11 @@ bool Renderer::SaveScreenshot(const std::string& pngPath) {
 }
 
 void Renderer::AddOverlay(int order, std::function<void()> draw, const void* owner) {
-    gOverlays.push_back({order, ++gNextOverlayId, std::move(draw), owner});
+    // Low order first; equal orders keep the order they were added in.
+    auto at = std::upper_bound(gOverlays.begin(), gOverlays.end(), order,
+                               [](int o, const Overlay& x) { return o < x.order; });
+    gOverlays.insert(at, {order, ++gNextOverlayId, std::make_shared<const std::function<void()>>(std::move(draw)),
+                          owner});
 }
 
 void Renderer::RemoveOverlay(const void* owner) {

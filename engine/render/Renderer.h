@@ -46,6 +46,10 @@ void AddOverlay(int order, std::function<void()> draw, const void* owner);
 /// Removes every overlay added with this owner.
 void RemoveOverlay(const void* owner);
 
+/// How many times a picture was uploaded to the renderer (first draws and
+/// changed pictures; for tests and benchmarks).
+int UploadCount();
+
 /// Real view pixel width / 1080 (art is made at 192 * DisplayScale px per world unit).
 float DisplayScale();
 /// Output size in pixels and the 9:16 view inside it (origin top-left).

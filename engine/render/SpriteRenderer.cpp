@@ -55,12 +55,15 @@ Rect SpriteRenderer::WorldBounds() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::vector<SpriteRenderer*> SpriteRenderer::DrawList() {
+const std::vector<SpriteRenderer*>& SpriteRenderer::DrawList() {
     struct Entry {
         SpriteRenderer* r;
         float z;
     };
-    std::vector<Entry> entries;
+    // Kept from frame to frame: a frame makes no new vector.
+    static std::vector<Entry> entries;
+    static std::vector<SpriteRenderer*> out;
+    entries.clear();
     for (SpriteRenderer* r : Registry()) {
         if (!r->sprite || !r->sprite->texture || !r->gameObject() || !r->isActiveAndEnabled()) continue;
         entries.push_back({r, r->transform()->position().z});
@@ -70,18 +73,32 @@ std::vector<SpriteRenderer*> SpriteRenderer::DrawList() {
         if (a.z != b.z) return a.z > b.z;
         return a.r->creation_ < b.r->creation_;
     });
-    std::vector<SpriteRenderer*> out;
-    out.reserve(entries.size());
+    out.clear();
     for (auto& e : entries) out.push_back(e.r);
     return out;
 }
 
+namespace {
+void CanvasCorners(const SpriteRenderer& r, const Camera& camera, Vec2 canvas[4]) {
+    Vec3 world[4];
+    r.WorldCorners(world);
+    for (int i = 0; i < 4; ++i) canvas[i] = camera.WorldToScreenPoint(world[i]).xy();
+}
+}  // namespace
+
+bool SpriteRenderer::FirstCoversView(const Camera& camera) {
+    const auto& list = DrawList();
+    if (list.empty()) return false;
+    const SpriteRenderer& first = *list.front();
+    Vec2 canvas[4];
+    CanvasCorners(first, camera, canvas);
+    return Graphics::CoversView(first.sprite->texture.get(), canvas, first.color);
+}
+
 void SpriteRenderer::Draw(const Camera& camera) const {
     if (!sprite || !sprite->texture) return;
-    Vec3 world[4];
-    WorldCorners(world);
     Vec2 canvas[4];
-    for (int i = 0; i < 4; ++i) canvas[i] = camera.WorldToScreenPoint(world[i]).xy();
+    CanvasCorners(*this, camera, canvas);
     Graphics::DrawQuad(sprite->texture.get(), sprite->PixelRect(), canvas, color);
 }
 

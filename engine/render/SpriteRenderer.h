@@ -32,10 +32,15 @@ public:
     /// Axis-aligned world bounds of the drawn sprite (empty without a sprite).
     Rect WorldBounds() const;
 
-    /// Renderers that draw this frame, in drawing order.
-    static std::vector<SpriteRenderer*> DrawList();
+    /// Renderers that draw this frame, in drawing order. The list is kept
+    /// between frames (no allocation once it is large enough) and is valid
+    /// until the next call.
+    static const std::vector<SpriteRenderer*>& DrawList();
     /// Draws every renderer of DrawList through the camera.
     static void DrawAll(const Camera& camera);
+    /// The first renderer DrawAll would draw is an opaque picture over the
+    /// whole view at full alpha, so nothing drawn before it would show.
+    static bool FirstCoversView(const Camera& camera);
     /// Draws this one through the camera.
     void Draw(const Camera& camera) const;
 

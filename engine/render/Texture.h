@@ -26,6 +26,12 @@ public:
     /// Renderer-owned native handle (opaque to everyone else).
     void* native = nullptr;
     unsigned nativeVersion = 0;
+    /// Every pixel of the uploaded copy is opaque: drawn at full alpha it needs no blending.
+    bool nativeOpaque = false;
+    /// The renderer's mirror image of it (left and right swapped), made when
+    /// it is first drawn flipped, for the plain copy; and its version.
+    void* nativeMirror = nullptr;
+    unsigned mirrorVersion = 0;
 
 private:
     std::string name_;
