@@ -368,8 +368,11 @@ void PreloadGameField(const std::function<void(float)>& report) {
     const int steps = 8 + field::kVehicleCount;
     int done = 0;
     for (int i = 0; i < 8; ++i) {
-        field::WindowsFor(i, field::WalkerArtFor(i, ppu));
-        field::GapTableFor(i, field::WalkerArtFor(i, ppu));
+        const art::WalkerArt& look = field::WalkerArtFor(i, ppu);
+        field::WindowsFor(i, look);
+        field::GapTableFor(i, look);
+        // The colliders' convex pieces, so that no walk frame makes them in play.
+        for (const auto& outline : look.outlines) engine::Physics2D::ConvexPiecesShared(outline);
         report(float(++done) / float(steps));
     }
     for (const field::VehicleSetting& v : field::kVehicles) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/Geometry.h"
 #include "engine/physics/Physics2D.h"
@@ -148,6 +152,34 @@ std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& outline) {
         out.push_back(std::move(piece));
     }
     return out;
+}
+
+std::vector<std::vector<Vec2>> ConvexPiecesShared(const std::vector<Vec2>& outline) {
+    struct Entry {
+        std::vector<Vec2> outline;
+        std::vector<std::vector<Vec2>> pieces;
+    };
+    static std::mutex mutex;
+    static std::unordered_multimap<std::size_t, Entry> made;
+    std::size_t hash = outline.size();
+    for (Vec2 v : outline) {
+        std::uint32_t x, y;
+        std::memcpy(&x, &v.x, 4);
+        std::memcpy(&y, &v.y, 4);
+        hash = (hash * 1000003u) ^ x;
+        hash = (hash * 1000003u) ^ y;
+    }
+    {
+        std::lock_guard lock(mutex);
+        auto [a, b] = made.equal_range(hash);
+        for (auto it = a; it != b; ++it)
+            if (it->second.outline == outline) return it->second.pieces;
+    }
+    // Made outside the lock; two threads may both make one, which is the same.
+    auto pieces = ConvexPieces(outline);
+    std::lock_guard lock(mutex);
+    made.emplace(hash, Entry{outline, pieces});
+    return pieces;
 }
 
 }  // namespace engine::Physics2D

@@ -51,7 +51,11 @@ struct ColliderBody {
     // of the world matrix and the shape fields.
     bool haveGeometry = false;
     float linear[4] = {1, 0, 0, 1};
-    std::vector<float> shapeKey;
+    /// The shape fields the fixtures were made from (offset, trigger, radius or size).
+    struct ShapeKey {
+        float v[5] = {0, 0, 0, 0, 0};
+        bool operator==(const ShapeKey&) const = default;
+    } shapeKey;
 
     // Polygon outlines: convex pieces in local space, cached per outline.
     std::vector<Vec2> outline;
@@ -153,32 +157,50 @@ struct PhysicsAccess {
         cb.haveGeometry = false;
     }
 
+    /// Takes a collider out of the world but keeps its body and fixtures, so
+    /// switching it on again (a walker's next walk frame) rebuilds nothing.
+    static void SwitchOff(ColliderBody& cb) {
+        if (cb.body && S().world && cb.body->IsEnabled()) cb.body->SetEnabled(false);  // ends its contacts
+    }
+
     // One convex piece in body space, or nothing when Box2D could not hold it
     // (too few distinct points, no area). Box2D asserts on such input, so
     // everything it would reject is filtered here first.
-    static bool MakePolygon(std::vector<Vec2> pts, b2PolygonShape& out) {
+    static bool MakePolygon(const Vec2* pts, std::size_t count, b2PolygonShape& out) {
         // Weld points closer than Box2D's own weld distance (doubled for margin).
         const float weld = b2_linearSlop;
-        std::vector<b2Vec2> unique;
-        for (Vec2 v : pts) {
+        b2Vec2 unique[b2_maxPolygonVertices];
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec2 v = pts[i];
             if (!Finite(v.x) || !Finite(v.y)) return false;
             b2Vec2 p(v.x, v.y);
             bool close = false;
-            for (auto& u : unique) close = close || b2DistanceSquared(u, p) < weld * weld;
-            if (!close) unique.push_back(p);
+            for (std::size_t k = 0; k < n; ++k) close = close || b2DistanceSquared(unique[k], p) < weld * weld;
+            if (close) continue;
+            if (n == std::size_t(b2_maxPolygonVertices)) return false;
+            unique[n++] = p;
         }
-        if (unique.size() < 3 || unique.size() > size_t(b2_maxPolygonVertices)) return false;
+        if (n < 3) return false;
         // Hull area (shoelace over the angular order around the centroid).
         b2Vec2 c(0, 0);
-        for (auto& u : unique) c += u;
-        c *= 1.0f / float(unique.size());
-        std::sort(unique.begin(), unique.end(), [&](const b2Vec2& l, const b2Vec2& r) {
-            return std::atan2(l.y - c.y, l.x - c.x) < std::atan2(r.y - c.y, r.x - c.x);
+        for (std::size_t k = 0; k < n; ++k) c += unique[k];
+        c *= 1.0f / float(n);
+        // Angular order without trigonometry: the half (below or above the
+        // centroid, the angle's range (-pi, 0] or (0, pi]) and then the turn.
+        auto half = [&](const b2Vec2& p) {
+            const float dy = p.y - c.y;
+            return dy > 0 || (dy == 0 && p.x - c.x < 0) ? 1 : 0;
+        };
+        std::sort(unique, unique + n, [&](const b2Vec2& l, const b2Vec2& r) {
+            const int hl = half(l), hr = half(r);
+            if (hl != hr) return hl < hr;
+            return b2Cross(l - c, r - c) > 0;
         });
         float area = 0;
-        for (size_t i = 0; i < unique.size(); ++i) area += b2Cross(unique[i], unique[(i + 1) % unique.size()]);
+        for (std::size_t i = 0; i < n; ++i) area += b2Cross(unique[i], unique[(i + 1) % n]);
         if (!(area * 0.5f > 1e-5f)) return false;
-        out.Set(unique.data(), int(unique.size()));
+        out.Set(unique, int(n));
         return out.m_count >= 3;
     }
 
@@ -188,16 +210,25 @@ struct PhysicsAccess {
         b2PolygonShape p;
     };
 
-    static std::vector<float> ShapeKey(Collider2D* col) {
-        std::vector<float> key{col->offset.x, col->offset.y, col->isTrigger ? 1.0f : 0.0f};  // triggers have no skin
-        if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) key.push_back(circle->radius);
-        else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) key.insert(key.end(), {box->size.x, box->size.y});
+    static ColliderBody::ShapeKey ShapeKey(Collider2D* col) {
+        ColliderBody::ShapeKey key;
+        key.v[0] = col->offset.x;
+        key.v[1] = col->offset.y;
+        key.v[2] = col->isTrigger ? 1.0f : 0.0f;  // triggers have no skin
+        if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+            key.v[3] = circle->radius;
+        } else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+            key.v[3] = box->size.x;
+            key.v[4] = box->size.y;
+        }
         return key;  // polygon outlines are compared separately
     }
 
-    static std::vector<Piece> BuildPieces(Collider2D* col, ColliderBody& cb, const float L[4]) {
+    /// The pieces in body space; the list is reused from call to call.
+    static const std::vector<Piece>& BuildPieces(Collider2D* col, ColliderBody& cb, const float L[4]) {
         auto apply = [&](Vec2 v) { return Vec2{L[0] * v.x + L[1] * v.y, L[2] * v.x + L[3] * v.y}; };
-        std::vector<Piece> out;
+        static std::vector<Piece> out;
+        out.clear();
         Vec2 off = col->offset;
         if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
             float sx = std::sqrt(L[0] * L[0] + L[2] * L[2]), sy = std::sqrt(L[1] * L[1] + L[3] * L[3]);
@@ -213,20 +244,20 @@ struct PhysicsAccess {
         } else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
             Vec2 h = box->size * 0.5f;
             Piece piece;
-            if (MakePolygon({apply(off + Vec2{-h.x, -h.y}), apply(off + Vec2{h.x, -h.y}), apply(off + Vec2{h.x, h.y}),
-                             apply(off + Vec2{-h.x, h.y})},
-                            piece.p))
-                out.push_back(piece);
+            const Vec2 corners[4] = {apply(off + Vec2{-h.x, -h.y}), apply(off + Vec2{h.x, -h.y}),
+                                     apply(off + Vec2{h.x, h.y}), apply(off + Vec2{-h.x, h.y})};
+            if (MakePolygon(corners, 4, piece.p)) out.push_back(piece);
         } else if (auto* poly = dynamic_cast<PolygonCollider2D*>(col)) {
             if (poly->points != cb.outline) {
                 cb.outline = poly->points;
-                cb.pieces = Physics2D::ConvexPieces(cb.outline);
+                cb.pieces = Physics2D::ConvexPiecesShared(cb.outline);
             }
             for (auto& src : cb.pieces) {
-                std::vector<Vec2> pts;
-                for (Vec2 v : src) pts.push_back(apply(v + off));
+                Vec2 pts[b2_maxPolygonVertices];
+                if (src.size() > std::size_t(b2_maxPolygonVertices)) continue;
+                for (std::size_t i = 0; i < src.size(); ++i) pts[i] = apply(src[i] + off);
                 Piece piece;
-                if (MakePolygon(std::move(pts), piece.p)) out.push_back(piece);
+                if (MakePolygon(pts, src.size(), piece.p)) out.push_back(piece);
             }
         }
         // Box2D pads polygons with a skin (b2_polygonRadius) for its solver;
@@ -291,7 +322,10 @@ struct PhysicsAccess {
             want = Finite(m.a) && Finite(m.b) && Finite(m.c) && Finite(m.d) && Finite(m.tx) && Finite(m.ty);
         }
         if (!want) {
-            DestroyBody(cb);
+            // Switched off or made inactive: kept for when it comes back.
+            // A destroyed object's collider frees its body with it.
+            if (go && go->IsAlive()) SwitchOff(cb);
+            else DestroyBody(cb);
             return;
         }
 
@@ -310,8 +344,13 @@ struct PhysicsAccess {
         cb.angle = angle;
         if (cb.body && (cb.type != type || cb.rigidbody != rb)) DestroyBody(cb);
         if (!cb.body) CreateBody(cb, type, rb);
+        if (!cb.body->IsEnabled()) {
+            // Back where it stands now before its contacts are looked for.
+            cb.body->SetTransform(cb.position, cb.angle);
+            cb.body->SetEnabled(true);
+        }
 
-        std::vector<float> key = ShapeKey(col);
+        const ColliderBody::ShapeKey key = ShapeKey(col);
         bool outlineChanged = false;
         if (auto* poly = dynamic_cast<PolygonCollider2D*>(col)) outlineChanged = poly->points != cb.outline;
         bool geometryChanged = !cb.haveGeometry || outlineChanged || key != cb.shapeKey ||
@@ -320,7 +359,7 @@ struct PhysicsAccess {
         if (geometryChanged) {
             SetFixtures(col, cb, BuildPieces(col, cb, L));
             std::copy(L, L + 4, cb.linear);
-            cb.shapeKey = std::move(key);
+            cb.shapeKey = key;
             cb.haveGeometry = true;
         }
         const b2Transform& xf = cb.body->GetTransform();
@@ -386,10 +425,12 @@ void Collider2D::OnEnable() { live_ = true; }
 
 void Collider2D::OnDisable() {
     live_ = false;
-    PhysicsAccess::DestroyBody(*body_);  // contacts end now, not at the next step
+    PhysicsAccess::SwitchOff(*body_);  // contacts end now, not at the next step
 }
 
-bool Collider2D::inWorld() const { return body_->body != nullptr && !body_->fixtures.empty(); }
+bool Collider2D::inWorld() const {
+    return body_->body != nullptr && body_->body->IsEnabled() && !body_->fixtures.empty();
+}
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     for (Transform* t = transform(); t; t = t->parent())
@@ -457,8 +498,10 @@ void Step(float dt) {
         if (Collider2D* bb = e.b.get()) Deliver(bb, e.a);
     }
 
-    auto moves = std::move(s.pendingMoves);
-    s.pendingMoves.clear();
+    // Swapped with a list kept for the next step, so no step allocates one.
+    static std::vector<Ref<Rigidbody2D>> moves;
+    moves.clear();
+    std::swap(moves, s.pendingMoves);
     for (auto& ref : moves)
         if (Rigidbody2D* rb = ref.get(); rb && rb->gameObject() && rb->gameObject()->activeInHierarchy())
             PhysicsAccess::ApplyMove(rb);

@@ -35,6 +35,10 @@ std::vector<Collider2D*> OverlapPointAll(Vec2 worldPoint);
 /// Splits a closed outline into convex polygons of at most 8 vertices
 /// (counter-clockwise), dropping slivers. Empty when the outline has no area.
 std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& outline);
+/// ConvexPieces, made once per process for each outline and kept: the
+/// colliders use it, and a scene's preload calls it on its loader thread so
+/// that no walk frame pays for its pieces while the game runs. Thread-safe.
+std::vector<std::vector<Vec2>> ConvexPiecesShared(const std::vector<Vec2>& outline);
 }  // namespace Physics2D
 
 }  // namespace engine
