@@ -75,6 +75,21 @@ public:
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
+    /// Calls fn(T*) for each component of type T, as GetComponents would list
+    /// them, without making the list (for code that runs every frame).
+    template <class T, class Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) fn(t);
+    }
+    /// The same over this object and its children depth-first, as GetComponentsInChildren.
+    template <class T, class Fn>
+    void ForEachComponentInChildren(Fn&& fn, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        ForEachComponent<T>(fn);
+        for (Transform* child : transform.children())
+            child->gameObject()->ForEachComponentInChildren<T>(fn, includeInactive);
+    }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     ~GameObject() override;
@@ -89,7 +104,7 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        ForEachComponent<T>([&out](T* t) { out.push_back(t); });
         for (Transform* child : transform.children())
             child->gameObject()->CollectInChildren<T>(out, includeInactive);
     }

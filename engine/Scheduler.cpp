@@ -110,6 +110,14 @@ std::vector<std::uint64_t> Snapshot() {
     return ids;
 }
 
+// The same into a list the caller keeps between frames (the per-frame passes,
+// which never run inside themselves), so that a frame makes no new list.
+const std::vector<std::uint64_t>& Snapshot(std::vector<std::uint64_t>& ids) {
+    ids.clear();
+    for (auto& [id, rec] : gRoutines) ids.push_back(id);
+    return ids;
+}
+
 }  // namespace
 
 // --- Awaitables ---
@@ -237,7 +245,8 @@ void CancelInvokesOf(Component* c) {
 }
 
 void ResumeFrameRoutines() {
-    for (std::uint64_t id : Snapshot()) {
+    static std::vector<std::uint64_t> ids;
+    for (std::uint64_t id : Snapshot(ids)) {
         auto it = gRoutines.find(id);
         if (it == gRoutines.end()) continue;
         RoutineRec& rec = *it->second;
@@ -251,7 +260,8 @@ void ResumeFrameRoutines() {
 }
 
 void ResumeFixedStepRoutines() {
-    for (std::uint64_t id : Snapshot()) {
+    static std::vector<std::uint64_t> ids;
+    for (std::uint64_t id : Snapshot(ids)) {
         auto it = gRoutines.find(id);
         if (it == gRoutines.end()) continue;
         RoutineRec& rec = *it->second;

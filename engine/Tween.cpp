@@ -137,7 +137,9 @@ struct TweenManager {
     // A tween inside a sequence must outlive the sequence's use of it, so it
     // is freed together with (or after) its sequence.
     void Sweep() {
-        std::vector<char> drop(tweens.size());
+        // Kept from frame to frame: an update makes no new list.
+        static std::vector<char> drop;
+        drop.assign(tweens.size(), 0);
         for (std::size_t i = 0; i < tweens.size(); ++i) {
             Tween& t = *tweens[i];
             drop[i] = t.killed_ && (!t.parent_ || t.parent_->killed_);

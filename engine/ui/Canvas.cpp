@@ -32,15 +32,21 @@ void Canvas::OnDisable() {
 
 std::vector<Canvas*> Canvas::RootCanvases() {
     std::vector<Canvas*> out;
+    RootCanvases(out);
+    return out;
+}
+
+void Canvas::RootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
     for (auto& r : Registry()) {
         Canvas* c = r.get();
         if (c && c->isActiveAndEnabled() && !HasCanvasAncestor(c)) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    // A total order (ids are unique), so a plain sort, which needs no room of its own.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->InstanceId() < b->InstanceId();
     });
-    return out;
 }
 
 }  // namespace engine

@@ -20,6 +20,8 @@ public:
 
     /// Active root canvases in drawing order.
     static std::vector<Canvas*> RootCanvases();
+    /// The same into `out` (cleared first), which keeps its room between frames.
+    static void RootCanvases(std::vector<Canvas*>& out);
 };
 
 }  // namespace engine

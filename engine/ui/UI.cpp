@@ -43,18 +43,29 @@ void Collect(GameObject* go, std::vector<GameObject*>& out) {
     for (Transform* t : go->transform.children()) Collect(t->gameObject(), out);
 }
 
+// Into `out` (cleared first); callers keep their own list between frames,
+// so that a frame makes no new one.
+void DrawOrder(std::vector<GameObject*>& out) {
+    static std::vector<Canvas*> roots;
+    Canvas::RootCanvases(roots);
+    out.clear();
+    for (Canvas* c : roots)
+        if (c->gameObject()->activeInHierarchy()) Collect(c->gameObject(), out);
+}
+
 std::vector<GameObject*> DrawOrder() {
     std::vector<GameObject*> out;
-    for (Canvas* c : Canvas::RootCanvases())
-        if (c->gameObject()->activeInHierarchy()) Collect(c->gameObject(), out);
+    DrawOrder(out);
     return out;
 }
 
 template <class T>
 T* Enabled(GameObject* go) {
-    for (T* c : go->GetComponents<T>())
-        if (c->enabled()) return c;
-    return nullptr;
+    T* found = nullptr;
+    go->ForEachComponent<T>([&](T* c) {
+        if (!found && c->enabled()) found = c;
+    });
+    return found;
 }
 
 bool HasInputHandler(GameObject* go) {
@@ -63,9 +74,9 @@ bool HasInputHandler(GameObject* go) {
 
 bool TakesPointer(GameObject* go) {
     if (HasInputHandler(go)) return true;
-    for (Graphic* g : go->GetComponents<Graphic>())
-        if (g->enabled() && g->raycastTarget) return true;
-    return false;
+    bool takes = false;
+    go->ForEachComponent<Graphic>([&](Graphic* g) { takes = takes || (g->enabled() && g->raycastTarget); });
+    return takes;
 }
 
 // The object at or above `hit` that handles pointer input (the press target).
@@ -152,7 +163,8 @@ void UI::ResetState() { gPointer = {}; }
 // --- Pointer ---
 
 GameObject* UI::Raycast(Vec2 p) {
-    std::vector<GameObject*> order = DrawOrder();
+    static std::vector<GameObject*> order;
+    DrawOrder(order);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* go = *it;
         auto* rt = go->GetComponent<RectTransform>();
@@ -199,24 +211,30 @@ void UI::ProcessPointer() {
 // --- Layout and drawing ---
 
 void UI::UpdateLayouts() {
-    for (Canvas* c : Canvas::RootCanvases()) {
+    static std::vector<Canvas*> roots;
+    Canvas::RootCanvases(roots);
+    for (Canvas* c : roots) {
         GameObject* root = c->gameObject();
         if (auto* rt = root->GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
         else
             for (Transform* t : root->transform.children())
                 if (auto* crt = t->gameObject()->GetComponent<RectTransform>())
                     LayoutRebuilder::ForceRebuildLayoutImmediate(crt);
-        for (Slider* s : root->GetComponentsInChildren<Slider>()) s->UpdateVisuals();
-        for (Button* b : root->GetComponentsInChildren<Button>())
+        root->ForEachComponentInChildren<Slider>([](Slider* s) { s->UpdateVisuals(); });
+        root->ForEachComponentInChildren<Button>([](Button* b) {
             if (b->enabled()) b->ApplyTint();
+        });
     }
 }
 
 void UI::DrawAll() {
     UpdateLayouts();
-    for (GameObject* go : DrawOrder())
-        for (Graphic* g : go->GetComponents<Graphic>())
+    static std::vector<GameObject*> order;
+    DrawOrder(order);
+    for (GameObject* go : order)
+        go->ForEachComponent<Graphic>([](Graphic* g) {
             if (g->enabled()) g->Draw();
+        });
 }
 
 // --- Script support ---
