@@ -29,7 +29,9 @@ void SplashScreen::PlaySound(std::size_t index) {
 }
 
 void SplashScreen::PlayMenuMusic() {
-    if (!SoundManager::Music() || musics.empty()) return;
+    if (!SoundManager::Music()) return;
+    if (musics.empty() && musicSource) musics = musicSource();
+    if (musics.empty()) return;
     if (auto* sound = SoundManager::Instance.get())
         sound->PlayIntroMusic(musics[std::size_t(rng.Range(0, int(musics.size())))]);
 }

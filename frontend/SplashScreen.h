@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -24,6 +25,10 @@ public:
     /// next scene in as soon as it has loaded).
     static inline bool activeScene = false;
     std::vector<AudioStorage> musics;
+    /// Makes `musics` when the menu music is first played, if they are not
+    /// set: the tracks are synthesized only when asked for (not at start-up,
+    /// and never with the music off).
+    std::function<std::vector<AudioStorage>()> musicSource;
     engine::AudioSource* soundSource = nullptr;
     /// Entries 0 and 1: the two title sounds; their lengths time the sequence
     /// (the second is expected to last at least 2.5 s).

@@ -33,7 +33,7 @@ void BuildSplashScene() {
     auto* splash = canvas.Add<SplashScreen>();
     splash->soundSource = canvas.Add<engine::AudioSource>();
     splash->sounds = {{art::sounds::TitleKick(), 0.9f}, {art::sounds::TitleFanfare(), 0.8f}};
-    splash->musics = MenuMusics();
+    splash->musicSource = MenuMusics;
 
     canvas.Label("titleText", kit::Pin(kit::Bottom, {0, 430}, {1000, 150}), "Tunnel Street",
                  {.size = 120, .color = hud::Gold()});
