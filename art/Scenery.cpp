@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "art/Canvas.h"
@@ -396,7 +399,40 @@ void DrawGlow(Canvas& c, float x, float y, float r, Color color) {
 
 int StreetLooks() { return 3; }
 
+namespace {
+engine::Image PaintStreet(int look, float pixelsPerUnit);
+engine::Image PaintBall(float pixelsPerUnit);
+
+/// Each picture once per process and size: every "Game" load and game over
+/// asks for the same streets and balls again.
+template <class Paint>
+engine::Image Once(int what, float pixelsPerUnit, Paint paint) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, float>, engine::Image> made;
+    const auto key = std::make_pair(what, pixelsPerUnit);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = made.find(key); it != made.end()) return it->second;
+    }
+    engine::Image img = paint();  // outside the lock: the loader thread paints too
+    std::lock_guard lock(mutex);
+    made.emplace(key, img);
+    return img;
+}
+}  // namespace
+
 engine::Image MakeStreet(int look, float pixelsPerUnit) {
+    const int n = StreetLooks();
+    look = ((look % n) + n) % n;
+    return Once(look, pixelsPerUnit, [&] { return PaintStreet(look, pixelsPerUnit); });
+}
+
+engine::Image MakeBall(float pixelsPerUnit) {
+    return Once(-1, pixelsPerUnit, [&] { return PaintBall(pixelsPerUnit); });
+}
+
+namespace {
+engine::Image PaintStreet(int look, float pixelsPerUnit) {
     int n = StreetLooks();
     look = ((look % n) + n) % n;
     const Look l = GetLook(look);
@@ -464,6 +500,7 @@ engine::Image MakeStreet(int look, float pixelsPerUnit) {
     }
     return c.ToImage();
 }
+}  // namespace
 
 // --- Small sprites ---
 
@@ -507,7 +544,8 @@ engine::Image MakeBallTrail(float pixelsPerUnit) {
     return c.ToImage();
 }
 
-engine::Image MakeBall(float pixelsPerUnit) {
+namespace {
+engine::Image PaintBall(float pixelsPerUnit) {
     int size = std::max(8, int(std::lround(0.5f * pixelsPerUnit)));
     Canvas c(size, size);
     float s = float(size);
@@ -577,6 +615,7 @@ engine::Image MakeBall(float pixelsPerUnit) {
     c.Stroke(ink, outline);
     return c.ToImage();
 }
+}  // namespace
 
 engine::Image MakeKickLine(float pixelsPerUnit) {
     int w = std::max(8, int(std::lround(5.625f * pixelsPerUnit)));
