@@ -45,6 +45,7 @@
 #include "engine/Time.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UI.h"
 #include "field/CarManager.h"
 #include "field/PlayerManager.h"
 #include "game/FileManager.h"
@@ -417,8 +418,15 @@ struct Run {
 
         // A full field: the bot plays on, undrawn, past 25 points (the short
         // run starts there instead), then several balls fly at once.
-        engine::Time::timeScale = 1;  // as the pause screen's close leaves it
-        GameConstants::pause = false;
+        // Resumed by its button, as a player would (it puts time and swiping back).
+        if (engine::GameObject* resume = engine::UI::FindClickableButton("playButton")) {
+            const engine::Vec2 at = engine::UI::CenterOf(resume);
+            engine::Input::PointerPress(at);
+            Skip();
+            engine::Input::PointerRelease(at);
+            for (int i = 0; i < 10; ++i) Skip();
+        }
+        engine::Time::timeScale = 1;
         LoadNow("Game");
         Skip();  // the game starts from 0 points in its first frame
         if (o.shortRun) GameConstants::GameScore = 26;
@@ -432,9 +440,14 @@ struct Run {
             Skip();
         }
         Phase& full = NewPhase("Game: full field");
-        for (int i = 0; i < frames; ++i) {
+        for (int i = 0; i < frames && engine::SceneManager::ActiveSceneName() == "Game"; ++i) {
             fieldBot.Tick();
-            if (i % 20 == 0) KickExtraBall(i / 20);
+            if (i % 20 == 0) {
+                KickExtraBall(i / 20);
+                // The extra balls are the benchmark's, not the player's: a
+                // miss of theirs must not end the game.
+                if (GameManagerGM* gm = Manager(); gm && gm->HandBalls < 5) gm->HandBalls = 5;
+            }
             Measure(full);
         }
         report["fullFieldScore"] = GameConstants::GameScore;
