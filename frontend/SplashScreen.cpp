@@ -30,6 +30,7 @@ void SplashScreen::PlaySound(std::size_t index) {
 
 void SplashScreen::PlayMenuMusic() {
     if (!SoundManager::Music()) return;
+    if (musics.empty() && pendingMusics.valid()) musics = pendingMusics.get();
     if (musics.empty() && musicSource) musics = musicSource();
     if (musics.empty()) return;
     if (auto* sound = SoundManager::Instance.get())
@@ -37,6 +38,9 @@ void SplashScreen::PlayMenuMusic() {
 }
 
 engine::Routine SplashScreen::Splash() {
+    // Synthesis is pure art: a worker makes the tracks while the title plays.
+    if (SoundManager::Music() && musics.empty() && musicSource && !pendingMusics.valid())
+        pendingMusics = std::async(std::launch::async, musicSource);
     if (BallImage) BallImage->anchoredPosition = {float(rng.Range(-500, 500)), -800};
     StartRoutine(LoadScene());
     co_await engine::NextFrame{};

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "engine/Component.h"
@@ -29,6 +30,9 @@ public:
     /// set: the tracks are synthesized only when asked for (not at start-up,
     /// and never with the music off).
     std::function<std::vector<AudioStorage>()> musicSource;
+    /// The tracks being made on a worker from the first frame (music on), so
+    /// that the title's music does not wait for them.
+    std::future<std::vector<AudioStorage>> pendingMusics;
     engine::AudioSource* soundSource = nullptr;
     /// Entries 0 and 1: the two title sounds; their lengths time the sequence
     /// (the second is expected to last at least 2.5 s).
