@@ -139,6 +139,29 @@ TEST_F(FilesTest, WriteReplacesOnlyARegularFileOrNothing) {
     }
 }
 
+// Writes in the background land in the order they were queued, each whole:
+// after the wait the file holds the last one and no temporary file is left;
+// a write that cannot be made reports its error to its own handler.
+TEST_F(FilesTest, BackgroundWritesLandInOrderAndTheWaitSeesTheLast) {
+    const fs::path a = dir / "data" / "a", b = dir / "data" / "b";
+    for (int i = 0; i < 40; ++i) {
+        Platform::WriteFileAtomicallyInBackground(a.string(), "a" + std::to_string(i) + std::string(std::size_t(i) * 100, 'x'));
+        Platform::WriteFileAtomicallyInBackground(b.string(), "b" + std::to_string(i));
+    }
+    std::string failure;
+    Platform::WriteFileAtomicallyInBackground((dir / "no" / "such" / "folder").string(), "x",
+                                              [&failure](const std::string& error) { failure = error; });
+    Platform::WaitForPendingWrites();
+    EXPECT_EQ(ReadAll(a), "a39" + std::string(3900, 'x'));
+    EXPECT_EQ(ReadAll(b), "b39");
+    EXPECT_NE(failure.find("no/such/folder"), std::string::npos) << failure;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "data")) files += e.is_regular_file();
+    EXPECT_EQ(files, 2) << "no temporary file is left";
+    // Nothing queued: the wait returns at once.
+    Platform::WaitForPendingWrites();
+}
+
 TEST_F(FilesTest, WrittenFilesAreOwnerOnlyWhateverTheUmask) {
     Umask usual(022);
     const fs::path fresh = dir / "data" / "device-key", old = dir / "data" / "Reward";
