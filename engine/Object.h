@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -13,8 +15,11 @@ struct LifeToken {
 /// Base of everything a weak handle can point at: game objects and components.
 class Object {
 public:
-    Object() : token_(std::make_shared<LifeToken>()), instanceId_(++nextId_) {}
-    virtual ~Object() { token_->alive = false; }
+    Object() : token_(std::make_shared<LifeToken>()), instanceId_(++nextId_) { ++live_; }
+    virtual ~Object() {
+        token_->alive = false;
+        --live_;
+    }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -22,6 +27,8 @@ public:
     bool IsAlive() const { return token_->alive; }
     std::uint64_t InstanceId() const { return instanceId_; }
     const std::shared_ptr<LifeToken>& Token() const { return token_; }
+    /// Objects made and not yet freed, in the whole process (leak checks).
+    static std::size_t LiveCount() { return live_.load(); }
 
 protected:
     void MarkDead() { token_->alive = false; }
@@ -30,6 +37,7 @@ private:
     std::shared_ptr<LifeToken> token_;
     std::uint64_t instanceId_;
     static inline std::uint64_t nextId_ = 0;
+    static inline std::atomic<std::size_t> live_ = 0;
 };
 
 /// Weak handle to an Object (or a class derived from it). `get()` gives null

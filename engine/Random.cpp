@@ -8,6 +8,7 @@ namespace {
 std::mutex gMutex;
 bool gSeeded = false;
 std::uint64_t gState = 0;
+std::uint64_t gGeneration = 0;
 
 std::uint64_t SplitMix(std::uint64_t& s) {
     std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
@@ -24,12 +25,18 @@ void SetSeed(std::uint64_t seed) {
         std::lock_guard lock(gMutex);
         gSeeded = true;
         gState = seed;
+        ++gGeneration;
     }
     GlobalRng().Reseed(NextSeed());
 }
 void Unseed() {
     std::lock_guard lock(gMutex);
     gSeeded = false;
+    ++gGeneration;
+}
+std::uint64_t Generation() {
+    std::lock_guard lock(gMutex);
+    return gGeneration;
 }
 bool IsSeeded() {
     std::lock_guard lock(gMutex);

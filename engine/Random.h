@@ -12,6 +12,9 @@ void Unseed();
 bool IsSeeded();
 /// A fresh seed for a new generator.
 std::uint64_t NextSeed();
+/// Counts SetSeed and Unseed calls: a generator that lives longer than a run
+/// (a static one) draws its seed again when this changes.
+std::uint64_t Generation();
 }  // namespace RandomSource
 
 /// A random generator seeded from RandomSource (or explicitly).

@@ -5,9 +5,11 @@
 #include <map>
 
 #include "engine/Component.h"
+#include "engine/Diagnostics.h"
 #include "engine/GameObject.h"
 #include "engine/Internal.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -315,3 +317,27 @@ std::size_t RunningRoutineCount() { return gRoutines.size(); }
 
 }  // namespace core
 }  // namespace engine
+
+namespace engine::Diagnostics {
+
+std::size_t Routines() { return gRoutines.size(); }
+
+std::size_t RoutinesWithoutOwner() {
+    Scene* active = SceneManager::ActiveScene();
+    Scene* persistent = SceneManager::PersistentScene();
+    std::size_t n = 0;
+    for (const auto& [id, rec] : gRoutines) {
+        Component* owner = rec->owner.get();
+        Scene* scene = owner ? owner->gameObject()->scene() : nullptr;
+        n += !scene || (scene != active && scene != persistent);
+    }
+    return n;
+}
+
+std::size_t PendingInvokes() {
+    std::size_t n = 0;
+    for (const InvokeRec& i : gInvokes) n += !i.cancelled && i.owner;
+    return n;
+}
+
+}  // namespace engine::Diagnostics

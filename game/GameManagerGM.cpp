@@ -69,7 +69,14 @@ constexpr double kClockSlack = 1e-4;
 }  // namespace
 
 engine::Rng& GameManagerGM::_r() {
-    static engine::Rng rng;
+    // It outlives a run: drawn afresh at its first use after each seeding,
+    // so every seeded run of a process repeats exactly, not only the first.
+    static engine::Rng rng(0);
+    static std::uint64_t generation = ~std::uint64_t(0);
+    if (generation != engine::RandomSource::Generation()) {
+        generation = engine::RandomSource::Generation();
+        rng.Reseed(engine::RandomSource::NextSeed());
+    }
     return rng;
 }
 

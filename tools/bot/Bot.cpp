@@ -17,6 +17,7 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/ui/UI.h"
@@ -142,6 +143,17 @@ T* FindActive() {
     return nullptr;
 }
 
+/// A full-screen advert is in front: what a press at the screen's centre
+/// reaches belongs to one.
+bool AdvertOnScreen() {
+    engine::GameObject* hit = engine::UI::Raycast({540, 960});
+    for (engine::Transform* t = hit ? &hit->transform : nullptr; t; t = t->parent()) {
+        const std::string& name = t->gameObject()->name;
+        if (name == "HouseInterstitial" || name == "HouseRewardedVideo") return true;
+    }
+    return false;
+}
+
 FootballSpawner* FindSpawner() { return FindActive<FootballSpawner>(); }
 FootballHandler* FindBall() { return FindActive<FootballHandler>(); }
 
@@ -185,7 +197,8 @@ HeadlessGame::HeadlessGame(const HeadlessGameDef& def) {
     boot.windowHeight = def.windowHeight;
     boot.temporaryName = "tunnel-bot";
     boot.seed = def.seed;
-    boot.firstScene = "Game";
+    boot.firstScene = def.firstScene;
+    if (def.houseAdverts) boot.adverts = BootDef::Adverts::House;
     boot.beforeFirstScene = [&def] {
         GameConstants::SetGocrazy(def.gocrazy);
         GameConstants::SetNoVehicles(def.noVehicles);
@@ -204,10 +217,63 @@ void HeadlessGame::Frame() { engine::Engine::Frame(kFrameTime); }
 
 double HeadlessGame::Time() const { return engine::Time::time; }
 
+// --- Skills ---
+
+std::optional<Skill> SkillFromName(const std::string& name) {
+    for (Skill s : {Skill::Perfect, Skill::Good, Skill::Novice})
+        if (name == SkillName(s)) return s;
+    return std::nullopt;
+}
+
+const char* SkillName(Skill skill) {
+    switch (skill) {
+        case Skill::Perfect: return "perfect";
+        case Skill::Good: return "good";
+        case Skill::Novice: return "novice";
+    }
+    return "perfect";
+}
+
+SkillProfile ProfileOf(Skill skill) {
+    switch (skill) {
+        case Skill::Perfect: return {};
+        case Skill::Good:
+            return {.aimErrorPx = 14, .timingErrorFrames = 0.4f, .reactionMedianFrames = 18, .reactionSpread = 0.5f,
+                    .handTarget = 4};
+        case Skill::Novice:
+            return {.aimErrorPx = 50, .timingErrorFrames = 1.2f, .reactionMedianFrames = 40, .reactionSpread = 0.6f,
+                    .handTarget = 2};
+    }
+    return {};
+}
+
 // --- Bot ---
 
 Bot::Bot() : Bot(Options{}) {}
-Bot::Bot(Options options) : options_(std::move(options)) {}
+Bot::Bot(Options options)
+    : options_(std::move(options)), profile_(ProfileOf(options_.skill)), rng_(options_.seed) {
+    if (options_.handTarget) profile_.handTarget = *options_.handTarget;
+}
+
+bool Bot::Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+
+int Bot::ReactionFrames() {
+    if (profile_.reactionMedianFrames <= 0) return 0;
+    std::lognormal_distribution<double> d(std::log(double(profile_.reactionMedianFrames)), profile_.reactionSpread);
+    return int(std::lround(std::min(d(rng_), 600.0)));
+}
+
+int Bot::TimingError() {
+    if (profile_.timingErrorFrames <= 0) return 0;
+    return int(std::lround(std::normal_distribution<double>(0, profile_.timingErrorFrames)(rng_)));
+}
+
+float Bot::AimError() {
+    if (profile_.aimErrorPx <= 0) return 0;
+    return float(std::normal_distribution<double>(0, profile_.aimErrorPx)(rng_));
+}
+
+void Bot::React() { reactionLeft_ = ReactionFrames(); }
 
 bool Bot::BallInFlight() const { return FindBall() != nullptr; }
 
@@ -267,14 +333,15 @@ void Bot::Observe() {
                             lastKick_->framesToLine, lastKick_->expectedD, scored ? "scored" : "missed");
             awaitingBall_ = false;
             ballSeen_ = false;
+            React();
         }
         if (waitTicks_ > kMaxFlightTicks) awaitingBall_ = false;
     }
 }
 
-void Bot::TapBag() {
+bool Bot::TapBag() {
     engine::GameObject* button = engine::UI::FindClickableButton("stockBallButton");
-    if (!button) return;
+    if (!button || engine::UI::CoveringAt(button)) return false;
     const Vec2 c = engine::UI::CenterOf(button);
     if (options_.trace)
         if (auto* gm = GameManagerGM::Instance.get())
@@ -282,12 +349,32 @@ void Bot::TapBag() {
                         gm->StockBalls);
     pending_ = {{0, c}, {2, c}, {-1, c}, {-1, c}};
     ++stats_.bagTaps;
+    return true;
+}
+
+bool Bot::TapButton(const std::string& name) {
+    engine::GameObject* button = engine::UI::FindClickableButton(name);
+    if (!button || engine::UI::CoveringAt(button)) return false;
+    const Vec2 c = engine::UI::CenterOf(button);
+    pending_ = {{0, c}, {2, c}, {-1, c}};
+    return true;
 }
 
 void Bot::Tick() {
-    Observe();
-    const long now = tick_++;
-    (void)now;
+    const std::string scene = engine::SceneManager::ActiveSceneName();
+    if (scene != scene_) {
+        // A new screen: a person takes a moment to see it.
+        scene_ = scene;
+        answer_.clear();
+        answerStuck_ = 0;
+        awaitingBall_ = false;
+        ballSeen_ = false;
+        pending_.clear();
+        tracks_.clear();
+        React();
+    }
+    if (scene == "Game") Observe();
+    ++tick_;
 
     if (!pending_.empty()) {
         auto [kind, p] = pending_.front();
@@ -297,12 +384,22 @@ void Bot::Tick() {
         else if (kind == 2) engine::Input::PointerRelease(p);
         return;
     }
+    if (reactionLeft_ > 0) {
+        --reactionLeft_;
+        return;
+    }
+    if (options_.answerScreens && AnswerAdvert()) return;
+    if (scene == "Game") PlayGame();
+    else if (options_.answerScreens) AnswerScreen(scene);
+}
+
+void Bot::PlayGame() {
     GameManagerGM* gm = GameManagerGM::Instance.get();
     if (!gm || GameConstants::pause || engine::Time::timeScale == 0) return;
     if (awaitingBall_ || BallInFlight()) return;
 
-    if (gm->HandBalls < options_.handTarget && gm->HandBalls >= 1 && gm->StockBalls > 0) {
-        TapBag();
+    if (gm->HandBalls < profile_.handTarget && gm->HandBalls >= 1 && gm->StockBalls > 0 && TapBag()) {
+        React();
         return;
     }
     if (gm->HandBalls < 1 || holdFire_) return;
@@ -313,16 +410,98 @@ void Bot::Tick() {
         ++stats_.framesWithoutPlan;
         return;
     }
-    lastKick_ = kick;
+    Kick(*kick);
+}
+
+void Bot::Kick(const PlannedKick& plan) {
+    lastKick_ = plan;
     scoreAtKick_ = GameConstants::GameScore;
-    const Vec2 mid{(kick->press.x + kick->release.x) / 2, (kick->press.y + kick->release.y) / 2};
-    engine::Input::PointerPress(kick->press);
-    pending_ = {{1, mid}, {2, kick->release}};
+    // The plan releases two frames after the press at its point; a person
+    // lifts the finger some frames early or late and some pixels off.
+    const int hold = std::max(1, 2 + TimingError());
+    const Vec2 end{std::clamp(plan.release.x + AimError(), 0.0f, 1080.0f),
+                   std::clamp(plan.release.y + AimError(), 0.0f, 1920.0f)};
+    engine::Input::PointerPress(plan.press);
+    pending_.clear();
+    for (int i = 1; i < hold; ++i) {
+        const float f = float(i) / float(hold);
+        pending_.push_back({1, {plan.press.x + (end.x - plan.press.x) * f, plan.press.y + (end.y - plan.press.y) * f}});
+    }
+    pending_.push_back({2, end});
     awaitingBall_ = true;
     traced_ = false;
     ballSeen_ = false;
     waitTicks_ = 0;
     ++stats_.kicks;
+}
+
+bool Bot::AnswerAdvert() {
+    // An advert in front: close it once it offers its close button (a
+    // rewarded video pays only when watched to its end).
+    if (TapButton("advertClose")) {
+        ++stats_.advertsClosed;
+        React();
+        return true;
+    }
+    return AdvertOnScreen();
+}
+
+void Bot::AnswerScreen(const std::string& scene) {
+    if (scene == "Gameover") {
+        AnswerGameover();
+        return;
+    }
+    // Any other screen: the way on to a game, as a player would take it.
+    // A message on top is closed first.
+    for (const char* name : {"closeButton", "guestButton", "playbutton", "gameButton", "playAgainButton"}) {
+        if (TapButton(name)) {
+            React();
+            return;
+        }
+    }
+}
+
+void Bot::AnswerGameover() {
+    if (answer_.empty() && answerStuck_ == 0) {
+        // Read the screen once: can this game go on, and with what?
+        ++stats_.gameOvers;
+        int bag = 0;
+        for (const auto& e : engine::UI::DumpUi())
+            if (e.value("name", "") == "stockBallBagText" && e.value("visible", false) && e.contains("text")) {
+                try {
+                    bag = std::stoi(e["text"].get<std::string>());
+                } catch (const std::exception&) {
+                    bag = 0;
+                }
+            }
+        const bool canContinue = engine::UI::FindClickableButton("playonButton") != nullptr;
+        if (canContinue && bag >= 10) {
+            answer_ = {"playonButton", "ballBagButton"};
+            ++stats_.bagContinues;
+        } else if (canContinue && Chance(0.5)) {
+            answer_ = {"playonButton", "playonVideoButton"};
+            ++stats_.videoContinues;
+        } else if (Chance(0.7)) {
+            answer_ = {"playAgainButton"};
+            ++stats_.playAgains;
+        } else {
+            answer_ = {"homeButton"};
+            ++stats_.homes;
+        }
+    }
+    if (!answer_.empty() && TapButton(answer_.front())) {
+        answer_.erase(answer_.begin());
+        answerStuck_ = 1;
+        React();
+        return;
+    }
+    // A message in the way ("Not enough balls!", no video to show) or a
+    // button that is not there: close it and play again instead.
+    if (++answerStuck_ > 120) {
+        if (TapButton("closeButton")) return;
+        answer_ = {"playAgainButton"};
+        answerStuck_ = 1;
+    }
 }
 
 std::optional<PlannedKick> Bot::Plan() {

@@ -1,17 +1,24 @@
 #pragma once
-// A player for the real "Game" scene, in the same process: it reads the
-// field each frame, plans a kick through the lowest walker's legs and feeds
-// the swipe as pointer input, exactly as a finger would. It also taps the
-// bag button to keep the hand filled.
+// A player for the real game, in the same process: it reads the field each
+// frame, plans a kick through the lowest walker's legs and feeds the swipe as
+// pointer input, exactly as a finger would. It also taps the bag button to
+// keep the hand filled, and answers the screens between games (game over,
+// adverts, menu, lesson) so that it plays game after game.
+//
+// It plays as a person of some skill: `perfect` scores every kick it takes;
+// `good` and `novice` miss the swipe's end by some pixels, release it some
+// frames early or late and take a while to react, each drawn from seeded
+// distributions (see SkillProfile).
 //
 //   bot::HeadlessGame game({.seed = 7, .bagBalls = 500});
-//   bot::Bot player;
+//   bot::Bot player({.skill = bot::Skill::Good, .seed = 7});
 //   while (game.Time() < 360 && GameConstants::GameScore < 25) {
 //       player.Tick();
 //       game.Frame();
 //   }
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +30,10 @@ namespace bot {
 /// temporary data folder) with a saved bag and the game flags, and loads "Game".
 struct HeadlessGameDef {
     std::uint64_t seed = 1;
+    /// The scene loaded first ("Game", or e.g. "Start" for the way in).
+    std::string firstScene = "Game";
+    /// House adverts (interstitials, rewarded videos) as in a real run.
+    bool houseAdverts = false;
     /// Saved in the bag record before the scene loads.
     int bagBalls = 500;
     /// The in-game transfer limit does not stop the bag taps.
@@ -56,6 +67,33 @@ private:
     bool started_ = false;
 };
 
+/// How well the bot plays.
+enum class Skill { Perfect, Good, Novice };
+
+/// "perfect", "good", "novice"; none for another name.
+std::optional<Skill> SkillFromName(const std::string& name);
+const char* SkillName(Skill skill);
+
+/// The errors of a person of some skill, each drawn anew for every action
+/// from the bot's own seeded generator (the game's generators are untouched).
+struct SkillProfile {
+    /// Standard deviation of the swipe end's offset from the planned point,
+    /// canvas pixels, on each axis (normal).
+    float aimErrorPx = 0;
+    /// Standard deviation of the release frame's offset from the planned
+    /// frame (normal, rounded; a release comes at least one frame after the press).
+    float timingErrorFrames = 0;
+    /// Frames between seeing a new situation (the last ball gone, a screen
+    /// shown) and acting on it: lognormal with this median ...
+    float reactionMedianFrames = 0;
+    /// ... and this spread (sigma of its logarithm).
+    float reactionSpread = 0;
+    /// Taps the bag while the hand holds fewer balls than this (the game
+    /// warns at 3 and fewer).
+    int handTarget = 8;
+};
+SkillProfile ProfileOf(Skill skill);
+
 struct BotStats {
     int kicks = 0;
     /// Kicks whose ball scored a point.
@@ -65,6 +103,13 @@ struct BotStats {
     int framesWithoutPlan = 0;
     /// Of the scoring kicks, those under a vehicle.
     int vehicleNutmegs = 0;
+    /// Game-over screens answered, and how.
+    int gameOvers = 0;
+    int bagContinues = 0;
+    int videoContinues = 0;
+    int playAgains = 0;
+    int homes = 0;
+    int advertsClosed = 0;
 };
 
 /// A planned kick: where the finger goes down and comes up (canvas units),
@@ -83,8 +128,14 @@ struct PlannedKick {
 class Bot {
 public:
     struct Options {
-        /// Tap the bag while the hand holds fewer balls than this.
-        int handTarget = 8;
+        Skill skill = Skill::Perfect;
+        /// Seeds the bot's own errors and choices.
+        std::uint64_t seed = 1;
+        /// Answer the screens between games (game over, adverts, menu,
+        /// lesson, login); off, it only plays the "Game" scene.
+        bool answerScreens = true;
+        /// Tap the bag while the hand holds fewer balls than this (none: the skill's).
+        std::optional<int> handTarget;
         /// Swipe heights to try, world units (the vertical part of the swipe vector).
         std::vector<float> swipeHeights{2.2f, 2.6f, 3.0f, 3.4f, 3.8f, 4.2f};
         /// Kept clear of outlines and vehicles, world units.
@@ -104,9 +155,11 @@ public:
     Bot();
     explicit Bot(Options options);
 
-    /// Call once before each engine frame: reads the field and feeds this
-    /// frame's pointer input (if any).
+    /// Call once before each engine frame: reads what is on screen and feeds
+    /// this frame's pointer input (if any).
     void Tick();
+
+    const SkillProfile& Profile() const { return profile_; }
 
     /// While on, no new kick starts (a swipe under way finishes; the bag is still tapped).
     void SetHoldFire(bool value) { holdFire_ = value; }
@@ -127,9 +180,30 @@ private:
     void Observe();
     bool BallInFlight() const;
     std::optional<PlannedKick> Plan();
-    void TapBag();
+    bool TapBag();
+    void PlayGame();
+    void Kick(const PlannedKick& plan);
+    /// A tap on the named button when a player could tap it now (visible,
+    /// interactable, nothing over it).
+    bool TapButton(const std::string& name);
+    bool AnswerAdvert();
+    void AnswerScreen(const std::string& scene);
+    void AnswerGameover();
+    void React();
+    int ReactionFrames();
+    int TimingError();
+    float AimError();
+    bool Chance(double p);
 
     Options options_;
+    SkillProfile profile_;
+    std::mt19937_64 rng_;
+    std::string scene_;
+    // Frames left before the bot acts on what it sees.
+    int reactionLeft_ = 0;
+    // The game-over screen's chosen answer: the buttons still to tap, in order.
+    std::vector<std::string> answer_;
+    int answerStuck_ = 0;
     BotStats stats_;
     long tick_ = 0;
     std::vector<WalkerTrack> tracks_;
