@@ -49,7 +49,7 @@ TEST(Soak, SessionsPlayThroughEveryWayOutOfAGameOverWithTheInvariantsHolding) {
     EXPECT_GT(total.playAgains, 0);
     EXPECT_GT(total.homes, 0);
     EXPECT_GT(total.advertsClosed, 0);
-    for (const char* s : {"Gameover", "Loading", "Start", "Game"}) EXPECT_TRUE(Contains(scenes, s)) << s;
+    for (const char* s : {"Gameover", "Loading", "Start", "Tutorial", "Game"}) EXPECT_TRUE(Contains(scenes, s)) << s;
 }
 
 /// A run in the game scene with the invariants checked after every frame.

@@ -382,6 +382,8 @@ void Bot::Tick() {
         if (kind == 0) engine::Input::PointerPress(p);
         else if (kind == 1) engine::Input::PointerMove(p);
         else if (kind == 2) engine::Input::PointerRelease(p);
+        else if (kind == 3) engine::Input::BackKey(true);
+        else if (kind == 4) engine::Input::BackKey(false);
         return;
     }
     if (reactionLeft_ > 0) {
@@ -452,12 +454,19 @@ void Bot::AnswerScreen(const std::string& scene) {
         return;
     }
     // Any other screen: the way on to a game, as a player would take it.
-    // A message on top is closed first.
-    for (const char* name : {"closeButton", "guestButton", "playbutton", "gameButton", "playAgainButton"}) {
+    // A message on top is closed first; the lesson's last question is
+    // answered with yes, and a lesson under way is left (the back key opens
+    // its leave panel).
+    for (const char* name :
+         {"closeButton", "yesButton", "leaveButton", "guestButton", "playbutton", "gameButton", "playAgainButton"}) {
         if (TapButton(name)) {
             React();
             return;
         }
+    }
+    if (scene == "Tutorial") {
+        pending_ = {{3, {}}, {4, {}}, {-1, {}}};
+        React();
     }
 }
 

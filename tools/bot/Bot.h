@@ -208,7 +208,7 @@ private:
     long tick_ = 0;
     std::vector<WalkerTrack> tracks_;
     // The swipe or tap in progress: one input per tick.
-    std::vector<std::pair<int, engine::Vec2>> pending_;  // (0 press, 1 move, 2 release)
+    std::vector<std::pair<int, engine::Vec2>> pending_;  // (0 press, 1 move, 2 release, 3/4 back key down/up)
     std::optional<PlannedKick> lastKick_;
     int scoreAtKick_ = 0;
     bool awaitingBall_ = false;
