@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/AutoPlayer.h"
 #include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Script.h"
@@ -110,7 +111,20 @@ public:
         ScriptHost host;
         host.runFrame = [this] {
             while (Minimised() && !engine::Engine::QuitRequested()) Idle();
-            if (!engine::Engine::QuitRequested()) Frame();
+            if (engine::Engine::QuitRequested()) return;
+            if (player) player->Tick();
+            Frame();
+        };
+        host.setBot = [this](const std::string& skill) {
+            if (skill == "off") {
+                player.reset();
+                return true;
+            }
+            AutoPlayers::Maker make = AutoPlayers::GetMaker();
+            if (!make) return false;
+            // The run's seed, so that a seeded run with the bot repeats too.
+            player = make(skill, options.seed.value_or(1));
+            return player != nullptr;
         };
         host.stopped = [] { return engine::Engine::QuitRequested(); };
         host.findButton = [](const std::string& name) -> std::optional<ClickTarget> {
@@ -138,6 +152,8 @@ public:
 private:
     const Options& options;
     FrameClock clock;
+    /// The bot, while a script has handed it the game.
+    std::unique_ptr<AutoPlayer> player;
 };
 
 }  // namespace

@@ -149,6 +149,12 @@ ParsedScript ParseScript(const std::string& text, const std::string& fileName) {
             if (first == std::string::npos || last < first) return usage("type TEXT");
             c.kind = ScriptCommand::Kind::Type;
             c.text = body.substr(first, last - first + 1);
+        } else if (name == "bot") {
+            const bool on = args == 2 && t[1] == "on" &&
+                            (t[2] == "perfect" || t[2] == "good" || t[2] == "novice");
+            if (!on && !(args == 1 && t[1] == "off")) return usage("bot on perfect|good|novice | bot off");
+            c.kind = ScriptCommand::Kind::Bot;
+            c.text = on ? t[2] : "off";
         } else if (name == "quit") {
             if (args != 0) return usage("quit");
             c.kind = ScriptCommand::Kind::Quit;
@@ -314,6 +320,9 @@ private:
             if (!host.typeText || !host.typeText(c.text))
                 return Fail(c, 3, "type: no text field has the focus (click one first)");
             Frame();
+            break;
+        case K::Bot:
+            if (!host.setBot || !host.setBot(c.text)) return Fail(c, 2, "bot: there is no bot in this program");
             break;
         case K::Quit: quit = true; break;
         }

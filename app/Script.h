@@ -29,6 +29,7 @@ struct ScriptCommand {
         Screenshot,   ///< text = path
         DumpUi,       ///< text = path
         Type,         ///< text = what is typed into the focused field
+        Bot,          ///< text = the skill, or "off"
         Quit,
     };
     Kind kind = Kind::Quit;
@@ -77,6 +78,9 @@ struct ScriptHost {
     std::function<nlohmann::json()> dumpUi;
     /// Types text into the focused text field; false when none has the focus.
     std::function<bool(const std::string&)> typeText;
+    /// Hands play to the bot at a skill ("perfect", "good", "novice"), or
+    /// takes it back ("off"); false when there is no bot in this program.
+    std::function<bool(const std::string&)> setBot;
 };
 
 /// How a script ended: exit status 0 (done, quit or stopped), 2 (a command

@@ -8,13 +8,14 @@ TEST(ScriptParse, AcceptsEveryCommandForm) {
     const std::string text =
         "wait 0.5\nframes 3\npress 1 2\nmove 3 4\nrelease\nrelease 5 6\ntap 7 8\nswipe 1 2 3 4 0.2\n"
         "key back 1\nclock +1d2h30m\nclock 2024-02-29T23:59:59\ndump-state a.json\nexpect-scene Start\n"
-        "click playButton\nscreenshot a.png\ndump-ui b.json   # trailing comment\n   # only a comment\n\nquit\n";
+        "click playButton\nscreenshot a.png\ndump-ui b.json   # trailing comment\n   # only a comment\n\n"
+        "bot on good\nbot off\nquit\n";
     ParsedScript p = ParseScript(text, "s.txt");
     ASSERT_EQ(p.error, "");
     using K = ScriptCommand::Kind;
     const std::vector<K> kinds = {K::Wait, K::Frames, K::Press, K::Move, K::Release, K::Release, K::Tap,
                                   K::Swipe, K::KeyBack, K::ClockAdvance, K::ClockSet, K::DumpState,
-                                  K::ExpectScene, K::Click, K::Screenshot, K::DumpUi, K::Quit};
+                                  K::ExpectScene, K::Click, K::Screenshot, K::DumpUi, K::Bot, K::Bot, K::Quit};
     ASSERT_EQ(p.script.commands.size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(p.script.commands[i].kind, kinds[i]) << i;
     const auto& c = p.script.commands;
@@ -25,7 +26,9 @@ TEST(ScriptParse, AcceptsEveryCommandForm) {
     EXPECT_EQ(c[9].clockSeconds, 86400 + 2 * 3600 + 30 * 60);
     EXPECT_EQ(c[10].clockTime.ToIso(), "2024-02-29T23:59:59");
     EXPECT_EQ(c[15].text, "b.json");
-    EXPECT_EQ(c[16].line, 19);
+    EXPECT_EQ(c[16].text, "good");
+    EXPECT_EQ(c[17].text, "off");
+    EXPECT_EQ(c[18].line, 21);
 }
 
 TEST(ScriptParse, TypeTakesTheRestOfTheLine) {
@@ -63,6 +66,12 @@ TEST(ScriptParse, RefusesBadLinesWithTheirLineNumber) {
         {"dump-state", "s.txt:1: usage: dump-state PATH"},
         {"click a b", "s.txt:1: usage: click NAME"},
         {"quit now", "s.txt:1: usage: quit"},
+        {"bot", "s.txt:1: usage: bot on perfect|good|novice | bot off"},
+        {"bot on", "s.txt:1: usage: bot on"},
+        {"bot on expert", "s.txt:1: usage: bot on"},
+        {"bot on Good", "s.txt:1: usage: bot on"},
+        {"bot off now", "s.txt:1: usage: bot on"},
+        {"bot good", "s.txt:1: usage: bot on"},
     };
     for (const auto& [text, message] : cases) {
         ParsedScript p = ParseScript(text, "s.txt");
