@@ -26,7 +26,7 @@ TEST(Soak, SessionsPlayThroughEveryWayOutOfAGameOverWithTheInvariantsHolding) {
     bot::BotStats total;
     std::vector<std::string> scenes;
     int games = 0;
-    for (std::uint64_t seed : {1, 4, 7}) {
+    for (std::uint64_t seed : {1, 2, 3}) {
         soak::SessionDef def;
         def.seed = seed;
         def.games = 4;
@@ -49,7 +49,7 @@ TEST(Soak, SessionsPlayThroughEveryWayOutOfAGameOverWithTheInvariantsHolding) {
     EXPECT_GT(total.playAgains, 0);
     EXPECT_GT(total.homes, 0);
     EXPECT_GT(total.advertsClosed, 0);
-    for (const char* s : {"Gameover", "Loading", "Start", "Tutorial", "Game"}) EXPECT_TRUE(Contains(scenes, s)) << s;
+    for (const char* s : {"Splash", "Login", "Start", "Tutorial", "Game", "Gameover", "Loading"}) EXPECT_TRUE(Contains(scenes, s)) << s;
 }
 
 /// A run in the game scene with the invariants checked after every frame.

@@ -93,6 +93,7 @@ SessionResult RunSession(const SessionDef& def) {
         hd.bagBalls = def.bagBalls;
         hd.gocrazy = false;
         hd.houseAdverts = true;
+        hd.firstScene = def.firstScene;
         bot::HeadlessGame game(hd);
         if (!game.Started()) {
             result.failures.push_back(Fmt("seed %llu: the run did not start", (unsigned long long)def.seed));
@@ -105,6 +106,7 @@ SessionResult RunSession(const SessionDef& def) {
         Invariants checks;
 
         std::string scene = engine::SceneManager::ActiveSceneName();
+        result.scenes.push_back(scene);
         double gameStart = 0;
         long framesSinceGameOver = 0;
         const long stuckAfter = long((def.maxGameSeconds + 120) * kFramesPerSecond);

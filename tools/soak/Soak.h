@@ -21,6 +21,9 @@ struct SessionDef {
     std::optional<bot::Skill> skill;
     /// Bag saved before the first game.
     int bagBalls = 25;
+    /// Where the session starts: the app's first scene, so that it comes in
+    /// the whole way (title, login as a guest, menu, lesson) before its games.
+    std::string firstScene = "Splash";
     /// A game still going after this much game time ends the session (a
     /// perfect player keeps scoring).
     double maxGameSeconds = 240;
