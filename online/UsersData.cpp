@@ -28,7 +28,9 @@ std::optional<UsersData> UsersData::FromJson(const std::string& text, std::strin
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, and also a number too large for a double (1e400),
+        // which the parser reports as out of range rather than as a syntax error.
         error = std::string("not valid JSON: ") + e.what();
         return std::nullopt;
     }

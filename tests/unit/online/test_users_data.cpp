@@ -54,6 +54,9 @@ TEST(UsersDataTest, WhatIsNotARegistryIsRefusedWithTheReason) {
         {R"({"users":[{"highScore":1.5}]})", "not a whole number in range"},
         {R"({"users":[{"highScore":3000000000}]})", "not a whole number in range"},
         {R"({"users":[{"highScore":1e300}]})", "not a whole number in range"},
+        // Beyond a double: the parser's range error, not a crash.
+        {R"({"users":[{"highScore":1e400}]})", "not valid JSON"},
+        {"269e4269e006", "not valid JSON"},
     };
     for (const Case& c : cases) {
         std::string error;
