@@ -649,15 +649,24 @@ std::optional<PlannedKick> Bot::Plan() {
             if (!(jt == firstCrossing || (jt == firstCrossing + 1 && crossedFirst == 1))) continue;
             const long mt = firstBallFrame + jt - 1;
             const float tt = curveT(jt);
-            // The ball's test in frame mt sees the leg gap of the frame shown
-            // at the end of frame mt - 1.
+            // The ball's test in frame mt runs once the frame is complete, so
+            // it sees the leg gap of the frame drawn in frame mt, for the
+            // ball's drawn size.
             float wMin = target.w->xMin, wMax = target.w->xMax, markerNow = target.markerX;
-            const int shownThen = shownAt(target, mt - 1);
+            const int shownThen = shownAt(target, mt);
             if (!target.w->frameWindows.empty()) {
                 if (shownThen < 0 || shownThen >= int(target.w->frameWindows.size())) continue;
                 const PlayerManager::FrameWindow& fw = target.w->frameWindows[std::size_t(shownThen)];
-                wMin = fw.xMin;
-                wMax = fw.xMax;
+                PlayerManager::FrameWindow gap = fw;
+                float aside = 0;
+                if (!target.w->gapTable.Empty()) {
+                    gap = target.w->gapTable.At(shownThen, radiusAt(tt));
+                    const engine::Transform* tr = target.w->transform();
+                    const float facing = std::cos(tr->localEulerAngles.y * engine::Deg2Rad) < 0 ? -1.0f : 1.0f;
+                    if (gap.Open()) aside = facing * (gap.markerX - fw.markerX) * tr->localScale.x;
+                }
+                wMin = gap.xMin - aside;
+                wMax = gap.xMax - aside;
                 markerNow = target.w->transform()->LocalToWorld().Apply({fw.markerX, 0, 0}).x;
             }
             const float marker = markerNow + target.vx * movedSeconds(mt);
