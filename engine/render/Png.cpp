@@ -105,19 +105,9 @@ Image LoadPng(const std::string& path) {
         Log::Warning("Could not read picture " + path + ": " + IMG_GetError());
         return {};
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Warning("Could not convert picture " + path + ": " + SDL_GetError());
-        return {};
-    }
-    Image img(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.Pixel(0, y), static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
-                    std::size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    std::string error;
+    Image img = TakeRgba(loaded, error);
+    if (img.Empty()) Log::Warning("Could not convert picture " + path + ": " + error);
     return img;
 }
 
