@@ -125,4 +125,18 @@ using Template = std::function<GameObject*()>;
 /// has finished building, before Instantiate returns.
 GameObject* Instantiate(const Template& tmpl, Vec3 position, Vec3 eulerAngles = {}, Transform* parent = nullptr);
 
+/// For a controller that lasts the whole run: the first live one becomes
+/// `instance` and survives scene changes; a later copy destroys its own
+/// object and gets false.
+template <class T>
+bool KeepFirstInstance(Ref<T>& instance, T* self) {
+    if (instance && instance.get() != self) {
+        GameObject::Destroy(self->gameObject());
+        return false;
+    }
+    instance = self;
+    GameObject::DontDestroyOnLoad(self->gameObject());
+    return true;
+}
+
 }  // namespace engine

@@ -42,12 +42,7 @@ void SoundManager::StopIntroMusic() {
 }
 
 void SoundManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
-        engine::GameObject::Destroy(gameObject());
-    } else {
-        Instance = this;
-        engine::GameObject::DontDestroyOnLoad(gameObject());
-    }
+    engine::KeepFirstInstance(Instance, this);
     _sound = engine::Prefs::GetInt(PrefKeys::sound, 1) == 1;
     _music = engine::Prefs::GetInt(PrefKeys::music, 1) == 1;
 }

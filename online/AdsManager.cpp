@@ -15,13 +15,10 @@ AdsManager* AdsManager::Create(std::shared_ptr<AdsService> adsService) {
 }
 
 void AdsManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
+    if (!engine::KeepFirstInstance(Instance, this)) {
         duplicate_ = true;
-        engine::GameObject::Destroy(gameObject());
         return;
     }
-    Instance = this;
-    engine::GameObject::DontDestroyOnLoad(gameObject());
     AndroidAppId = DeploymentSettings::GetString("AndroidAppId");
     AndroidInterstitialAdId = DeploymentSettings::GetString("AndroidInterstitialAdId");
     AndroidRewardedAdId = DeploymentSettings::GetString("AndroidRewardedAdId");

@@ -76,13 +76,10 @@ FirebaseManager* FirebaseManager::Create(std::shared_ptr<SignInService> signIn, 
 }
 
 void FirebaseManager::OnCreate() {
-    if (Instance && Instance.get() != this) {
+    if (!engine::KeepFirstInstance(Instance, this)) {
         duplicate_ = true;
-        engine::GameObject::Destroy(gameObject());
         return;
     }
-    Instance = this;
-    engine::GameObject::DontDestroyOnLoad(gameObject());
     if (webClientId.empty()) webClientId = DeploymentSettings::GetString("webClientId");
     if (myStorageBucket.empty()) myStorageBucket = DeploymentSettings::GetString("myStorageBucket");
 }

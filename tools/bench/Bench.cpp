@@ -293,21 +293,25 @@ nlohmann::json RunProbe(const std::string& self, const std::string& cacheHome) {
     }
 }
 
-// --- Screenshots (to compare the pictures before and after a cut) ---
-
-/// The same seeded states every time: each front-end scene, the game after a
-/// few seconds of the bot's play, its pause screen and the game over.
-int Screenshots(const std::string& dir) {
+// The benchmark's one boot: headless frames drawn, a temporary data folder, seed 1.
+bool StartBenchRun() {
     BootDef def;
     def.drawHeadlessFrames = true;
     def.temporaryName = "tunnel-bench";
     def.seed = 1;
     std::string error;
-    if (!Boot::Start(def, &error)) {
-        std::cerr << "tunnel-bench: " << error << "\n";
-        Boot::Stop();
-        return 1;
-    }
+    if (Boot::Start(def, &error)) return true;
+    std::cerr << "tunnel-bench: " << error << "\n";
+    Boot::Stop();
+    return false;
+}
+
+// --- Screenshots (to compare the pictures before and after a cut) ---
+
+/// The same seeded states every time: each front-end scene, the game after a
+/// few seconds of the bot's play, its pause screen and the game over.
+int Screenshots(const std::string& dir) {
+    if (!StartBenchRun()) return 1;
     fs::create_directories(dir);
     int failures = 0;
     auto shot = [&](const std::string& name) {
@@ -647,16 +651,7 @@ int Main(int argc, char** argv) {
         fs::remove_all(cacheHome, ec);
     }
 
-    BootDef def;
-    def.drawHeadlessFrames = true;
-    def.temporaryName = "tunnel-bench";
-    def.seed = 1;
-    std::string error;
-    if (!Boot::Start(def, &error)) {
-        std::cerr << "tunnel-bench: " << error << "\n";
-        Boot::Stop();
-        return 1;
-    }
+    if (!StartBenchRun()) return 1;
     engine::Log::SetQuiet(true);
     // The frames are drawn by Measure, apart from the simulation.
     engine::Engine::SetRenderHook(nullptr);
