@@ -293,6 +293,8 @@ engine::Image Canvas::ToImage() const {
     return img;
 }
 
+std::string DrawingLibraryVersion() { return std::string("cairo ") + cairo_version_string(); }
+
 bool SavePng(const engine::Image& image, const std::string& path) {
     if (image.Empty()) return false;
     cairo_surface_t* s = SurfaceFromImage(image);

@@ -124,6 +124,10 @@ private:
     _cairo* cr = nullptr;
 };
 
+/// The version of the drawing library the pictures are made with: a new one
+/// may draw them a little differently.
+std::string DrawingLibraryVersion();
+
 /// Writes the image as a PNG file (for looking at art while developing).
 /// Returns false when the file could not be written.
 bool SavePng(const engine::Image& image, const std::string& path);

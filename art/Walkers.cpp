@@ -9,6 +9,7 @@
 #include "art/WalkerOutline.h"
 #include "art/WalkerPainter.h"
 #include "art/WalkerRig.h"
+#include "engine/Bytes.h"
 
 // The eight people of the street. Each frame is posed from a small rig (hip,
 // knees, feet, shoulders, hands, head; WalkerRig) of a look from the
@@ -80,6 +81,53 @@ WalkerArt MakeWalker(int index, float pixelsPerUnit) {
     for (const Pose& p : walk) art.walkFrames.push_back(Render(look, body, p, box, pixelsPerUnit, w, h));
     for (const Pose& p : stumble) art.stumbleFrames.push_back(Render(look, body, p, box, pixelsPerUnit, w, h));
     return art;
+}
+
+void WriteWalker(engine::ByteWriter& out, const WalkerArt& art) {
+    out.F32(art.pixelsPerUnit);
+    out.Point(art.pivot);
+    out.F32(art.height);
+    out.String(art.description);
+    for (const auto* frames : {&art.walkFrames, &art.stumbleFrames}) {
+        out.U32(std::uint32_t(frames->size()));
+        for (const engine::Image& img : *frames) out.Picture(img);
+    }
+    out.U32(std::uint32_t(art.outlines.size()));
+    for (const auto& outline : art.outlines) out.Points(outline);
+}
+
+bool ReadWalker(engine::ByteReader& in, WalkerArt& art) {
+    WalkerArt read;
+    read.pixelsPerUnit = in.F32();
+    read.pivot = in.Point();
+    read.height = in.F32();
+    read.description = in.String();
+    // A picture takes at least its 8-byte size.
+    for (auto* frames : {&read.walkFrames, &read.stumbleFrames}) {
+        frames->resize(in.Count(8));
+        for (engine::Image& img : *frames) img = in.Picture();
+    }
+    read.outlines.resize(in.Count(4));
+    for (auto& outline : read.outlines) outline = in.Points();
+    if (!in.Ok()) return false;
+    // Every frame the same size, one outline per walk frame, and sane numbers:
+    // anything else is not a walker this code wrote.
+    bool consistent = read.pixelsPerUnit > 0 && std::isfinite(read.pixelsPerUnit) && !read.walkFrames.empty() &&
+                      read.outlines.size() == read.walkFrames.size() && std::isfinite(read.pivot.x) &&
+                      std::isfinite(read.pivot.y) && std::isfinite(read.height);
+    for (const auto* frames : {&read.walkFrames, &read.stumbleFrames})
+        for (const engine::Image& img : *frames)
+            consistent = consistent && img.width == read.walkFrames[0].width && img.height == read.walkFrames[0].height;
+    for (const auto& outline : read.outlines) {
+        consistent = consistent && outline.size() >= 3;
+        for (Vec2 v : outline) consistent = consistent && std::isfinite(v.x) && std::isfinite(v.y);
+    }
+    if (!consistent) {
+        in.Fail();
+        return false;
+    }
+    art = std::move(read);
+    return true;
 }
 
 float ImageAlphaAt(const WalkerArt& art, const engine::Image& image, Vec2 p) {

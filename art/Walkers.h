@@ -5,6 +5,11 @@
 #include "engine/Image.h"
 #include "engine/Math.h"
 
+namespace engine {
+class ByteReader;
+class ByteWriter;
+}  // namespace engine
+
 namespace art {
 
 /// The pictures and the collision data of one person crossing the street.
@@ -32,6 +37,12 @@ int WalkerCount();
 /// Draws walker `index` (0..WalkerCount()-1, taken modulo) at pixelsPerUnit.
 /// The outlines do not depend on pixelsPerUnit.
 WalkerArt MakeWalker(int index, float pixelsPerUnit);
+
+/// The walker as bytes (for the art cache), and back: exactly the same
+/// pictures, pivot and outlines. False for bytes that do not hold a whole,
+/// consistent walker (the art is then left as it was).
+void WriteWalker(engine::ByteWriter& out, const WalkerArt& art);
+bool ReadWalker(engine::ByteReader& in, WalkerArt& art);
 
 /// Whether the drawn walk frame is (mostly) opaque at a local point (world
 /// units relative to the pivot, +y up). False outside the image.

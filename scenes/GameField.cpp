@@ -29,6 +29,7 @@
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
 #include "scenes/GameScene.h"
+#include "scenes/WalkerAssets.h"
 
 namespace field {
 
@@ -67,33 +68,6 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 // game and read by its build: one lock for them all.
 std::recursive_mutex artCacheMutex;
 
-// The nutmeg windows of walker `index`, frame by frame: the leg gap of each
-// frame at the depth line, for the ball that reaches its lane.
-const std::vector<FrameWindow>& WindowsFor(int index, const art::WalkerArt& look) {
-    std::lock_guard lock(artCacheMutex);
-    static std::map<int, std::vector<FrameWindow>> cache;
-    auto it = cache.find(index);
-    if (it != cache.end()) return it->second;
-    const float scale = WalkerScale(index);
-    const float laneY = kWalkerLanes[WalkerLane(index)];
-    const float r = BallRadiusAt(laneY + kDepthLine * scale) / scale;
-    return cache.emplace(index, LegGaps(look.outlines, r, scale)).first->second;
-}
-
-// Ball sizes the gap tables are made for (world units): a ball reaches the
-// walker lanes at about 0.73 (a weak kick to the far lane) to 0.92 (a firm
-// one to the near lane) of its size at launch.
-constexpr float kGapTableRadii[] = {0.175f, 0.165f, 0.155f, 0.145f, 0.135f, 0.125f};
-
-const GapTable& GapTableFor(int index, const art::WalkerArt& look) {
-    std::lock_guard lock(artCacheMutex);
-    static std::map<int, GapTable> cache;
-    auto it = cache.find(index);
-    if (it != cache.end()) return it->second;
-    const std::vector<float> radii(std::begin(kGapTableRadii), std::end(kGapTableRadii));
-    return cache.emplace(index, LegGapTable(look.outlines, radii, WalkerScale(index))).first->second;
-}
-
 // Art is the same for every build at one size: keep it for the process.
 template <class Art, Art (*make)(int, float)>
 const Art& KeptArt(int which, float ppu) {
@@ -103,10 +77,6 @@ const Art& KeptArt(int which, float ppu) {
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, make(which, ppu)).first;
     return it->second;
-}
-
-const art::WalkerArt& WalkerArtFor(int index, float ppu) {
-    return KeptArt<art::WalkerArt, art::MakeWalker>(index, ppu);
 }
 
 const art::VehicleArt& VehicleArtFor(int kind, float ppu) {
@@ -195,7 +165,8 @@ GameObject* BuildBackground(float ppu) {
 
 GameObject* BuildWalker(int index, float ppu) {
     index = std::clamp(index, 0, 7);  // eight walkers: art, settings and windows of the same one
-    const art::WalkerArt& look = WalkerArtFor(index, ppu);
+    const WalkerAssets& assets = WalkerAssetsFor(index, ppu);
+    const art::WalkerArt& look = assets.art;
     const WalkerSetting& setting = kWalkers[index];
     const float laneY = kWalkerLanes[setting.lane];
     const float scale = WalkerScale(index);
@@ -234,10 +205,10 @@ GameObject* BuildWalker(int index, float ppu) {
     auto* walker = obj->AddComponent<PlayerManager>();
     walker->index = index;
     // The ball's depth equals its height, so the depth line is a height.
-    const std::vector<FrameWindow>& windows = WindowsFor(index, look);
+    const std::vector<FrameWindow>& windows = assets.windows;
     walker->zHeight = laneY + kDepthLine * scale;
     walker->frameWindows = windows;
-    walker->gapTable = GapTableFor(index, look);
+    walker->gapTable = assets.gapTable;
     walker->xMin = windows.front().xMin;
     walker->xMax = windows.front().xMax;
     walker->FPS = 20;
@@ -351,6 +322,9 @@ GameObject* BuildVehicle(int slot, float ppu) {
 void BuildGameField(GameManagerGM* manager) {
     const float ppu = GameArtPixelsPerUnit();
     field::BuildBackground(ppu);
+    // A load without a preload (a scene started directly) still makes the
+    // missing walkers side by side.
+    field::PrepareWalkers(ppu);
     for (int i = 0; i < 8; ++i) {
         engine::GameObject* w = field::BuildWalker(i, ppu);
         if (manager) manager->playerManagers.push_back(w->GetComponent<PlayerManager>());
@@ -366,15 +340,9 @@ void BuildGameField(GameManagerGM* manager) {
 void PreloadGameField(const std::function<void(float)>& report) {
     const float ppu = GameArtPixelsPerUnit();
     const int steps = 8 + field::kVehicleCount;
-    int done = 0;
-    for (int i = 0; i < 8; ++i) {
-        const art::WalkerArt& look = field::WalkerArtFor(i, ppu);
-        field::WindowsFor(i, look);
-        field::GapTableFor(i, look);
-        // The colliders' convex pieces, so that no walk frame makes them in play.
-        for (const auto& outline : look.outlines) engine::Physics2D::ConvexPiecesShared(outline);
-        report(float(++done) / float(steps));
-    }
+    // The walkers (read from the art cache, or drawn on workers) are most of it.
+    field::PrepareWalkers(ppu, [&](float share) { report(share * 8 / float(steps)); });
+    int done = 8;
     for (const field::VehicleSetting& v : field::kVehicles) {
         field::VehicleArtFor(v.kind, ppu);
         v.engineSound();

@@ -154,13 +154,22 @@ std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& outline) {
     return out;
 }
 
-std::vector<std::vector<Vec2>> ConvexPiecesShared(const std::vector<Vec2>& outline) {
-    struct Entry {
-        std::vector<Vec2> outline;
-        std::vector<std::vector<Vec2>> pieces;
-    };
-    static std::mutex mutex;
-    static std::unordered_multimap<std::size_t, Entry> made;
+namespace {
+
+struct SharedEntry {
+    std::vector<Vec2> outline;
+    std::vector<std::vector<Vec2>> pieces;
+};
+struct SharedPieces {
+    std::mutex mutex;
+    std::unordered_multimap<std::size_t, SharedEntry> made;
+};
+SharedPieces& Shared() {
+    static SharedPieces s;
+    return s;
+}
+
+std::size_t OutlineHash(const std::vector<Vec2>& outline) {
     std::size_t hash = outline.size();
     for (Vec2 v : outline) {
         std::uint32_t x, y;
@@ -169,17 +178,38 @@ std::vector<std::vector<Vec2>> ConvexPiecesShared(const std::vector<Vec2>& outli
         hash = (hash * 1000003u) ^ x;
         hash = (hash * 1000003u) ^ y;
     }
+    return hash;
+}
+
+// The kept pieces of the outline, or null; under the lock.
+const std::vector<std::vector<Vec2>>* Find(SharedPieces& s, std::size_t hash, const std::vector<Vec2>& outline) {
+    auto [a, b] = s.made.equal_range(hash);
+    for (auto it = a; it != b; ++it)
+        if (it->second.outline == outline) return &it->second.pieces;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> ConvexPiecesShared(const std::vector<Vec2>& outline) {
+    SharedPieces& s = Shared();
+    const std::size_t hash = OutlineHash(outline);
     {
-        std::lock_guard lock(mutex);
-        auto [a, b] = made.equal_range(hash);
-        for (auto it = a; it != b; ++it)
-            if (it->second.outline == outline) return it->second.pieces;
+        std::lock_guard lock(s.mutex);
+        if (const auto* kept = Find(s, hash, outline)) return *kept;
     }
     // Made outside the lock; two threads may both make one, which is the same.
     auto pieces = ConvexPieces(outline);
-    std::lock_guard lock(mutex);
-    made.emplace(hash, Entry{outline, pieces});
+    std::lock_guard lock(s.mutex);
+    if (!Find(s, hash, outline)) s.made.emplace(hash, SharedEntry{outline, pieces});
     return pieces;
+}
+
+void KeepConvexPieces(const std::vector<Vec2>& outline, std::vector<std::vector<Vec2>> pieces) {
+    SharedPieces& s = Shared();
+    const std::size_t hash = OutlineHash(outline);
+    std::lock_guard lock(s.mutex);
+    if (!Find(s, hash, outline)) s.made.emplace(hash, SharedEntry{outline, std::move(pieces)});
 }
 
 }  // namespace engine::Physics2D

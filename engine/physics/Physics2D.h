@@ -39,6 +39,10 @@ std::vector<std::vector<Vec2>> ConvexPieces(const std::vector<Vec2>& outline);
 /// colliders use it, and a scene's preload calls it on its loader thread so
 /// that no walk frame pays for its pieces while the game runs. Thread-safe.
 std::vector<std::vector<Vec2>> ConvexPiecesShared(const std::vector<Vec2>& outline);
+/// Hands ConvexPiecesShared the pieces of an outline made earlier (read from
+/// the art cache), so that it does not make them again. `pieces` must be
+/// what ConvexPieces gives for `outline`. Thread-safe.
+void KeepConvexPieces(const std::vector<Vec2>& outline, std::vector<std::vector<Vec2>> pieces);
 }  // namespace Physics2D
 
 }  // namespace engine

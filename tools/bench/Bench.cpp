@@ -36,6 +36,7 @@
 #include "app/Boot.h"
 #include "ball/FootballHandler.h"
 #include "ball/FootballSpawner.h"
+#include "engine/ArtCache.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -52,6 +53,7 @@
 #include "game/GameConstants.h"
 #include "game/GameData.h"
 #include "game/GameManagerGM.h"
+#include "scenes/WalkerAssets.h"
 #include "tools/bench/Chart.h"
 #include "tools/bench/CountingNew.h"
 #include "tools/bot/Bot.h"
@@ -246,6 +248,10 @@ int ProbeStartup(double spawnedAt) {
         loads.push_back({{"scene", name}, {"ms", us / 1000.0}});
     }
     out["loads"] = loads;
+    // Whether the run was really cold or warm: what the art cache read and made.
+    const engine::ArtCache::Counts cache = engine::ArtCache::GetCounts();
+    out["artCache"] = {{"read", cache.hits}, {"missing", cache.misses}, {"damaged", cache.damaged},
+                       {"written", cache.writes}, {"built", field::WalkerBuilds()}};
     std::cout << out.dump() << std::endl;
     Boot::Stop();
     Boot::Shutdown();
@@ -564,9 +570,13 @@ std::string Table(const nlohmann::ordered_json& r) {
         std::snprintf(line, sizeof line, "Start to the first presented frame: cold %.0f ms, warm %.0f ms.\n",
                       first(s["cold"]), first(s["warm"]));
         t << line;
-        if (s["warm"].is_object() && s["warm"].contains("loads")) {
-            t << "Scene loads (warm, ms):";
-            for (const auto& l : s["warm"]["loads"]) {
+        for (const char* run : {"cold", "warm"}) {
+            if (!s[run].is_object() || !s[run].contains("loads")) continue;
+            const auto& c = s[run]["artCache"];
+            std::snprintf(line, sizeof line, "Scene loads (%s: %d walkers read from the art cache, %d built; ms):",
+                          run, c.value("read", -1), c.value("built", -1));
+            t << line;
+            for (const auto& l : s[run]["loads"]) {
                 std::snprintf(line, sizeof line, " %s %.1f;", l["scene"].get<std::string>().c_str(),
                               l["ms"].get<double>());
                 t << line;
@@ -648,7 +658,8 @@ int Main(int argc, char** argv) {
     if (!cacheHome.empty()) {
         run.report["startup"]["cold"] = RunProbe(self, cacheHome);
         run.report["startup"]["warm"] = RunProbe(self, cacheHome);
-        fs::remove_all(cacheHome, ec);
+        // The measured run reads the art the probes stored, never the user's cache.
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
     }
 
     if (!StartBenchRun()) return 1;
@@ -682,6 +693,7 @@ int Main(int argc, char** argv) {
     engine::Log::SetQuiet(false);
     Boot::Stop();
     Boot::Shutdown();
+    if (!cacheHome.empty()) fs::remove_all(cacheHome, ec);
 
     const std::string table = Table(run.report);
     std::cout << table;
