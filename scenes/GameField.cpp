@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "ball/BallFlight.h"
 #include "engine/GameObject.h"
 #include "engine/Geometry.h"
+#include "engine/Workers.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -68,15 +72,26 @@ constexpr float kFrameTime = 1.0f / 60.0f;
 // game and read by its build: one lock for them all.
 std::recursive_mutex artCacheMutex;
 
-// Art is the same for every build at one size: keep it for the process.
+// Art is the same for every build at one size: keep it for the process,
+// each made once even when asked for from several threads at the same time
+// (the side-by-side preparation below), without holding up the others.
 template <class Art, Art (*make)(int, float)>
 const Art& KeptArt(int which, float ppu) {
-    std::lock_guard lock(artCacheMutex);
-    static std::map<std::pair<int, float>, Art> cache;
-    const auto key = std::make_pair(which, ppu);
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, make(which, ppu)).first;
-    return it->second;
+    struct Slot {
+        std::once_flag once;
+        std::optional<Art> art;
+    };
+    static std::mutex mutex;
+    static std::map<std::pair<int, float>, std::unique_ptr<Slot>> slots;
+    Slot* slot = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        auto& s = slots[std::make_pair(which, ppu)];
+        if (!s) s = std::make_unique<Slot>();
+        slot = s.get();
+    }
+    std::call_once(slot->once, [&] { slot->art.emplace(make(which, ppu)); });
+    return *slot->art;
 }
 
 const art::VehicleArt& VehicleArtFor(int kind, float ppu) {
@@ -339,13 +354,31 @@ void BuildGameField(GameManagerGM* manager) {
 
 void PreloadGameField(const std::function<void(float)>& report) {
     const float ppu = GameArtPixelsPerUnit();
-    const int steps = 8 + field::kVehicleCount;
-    // The walkers (read from the art cache, or drawn on workers) are most of it.
-    field::PrepareWalkers(ppu, [&](float share) { report(share * 8 / float(steps)); });
-    int done = 8;
-    for (const field::VehicleSetting& v : field::kVehicles) {
-        field::VehicleArtFor(v.kind, ppu);
-        v.engineSound();
-        report(float(++done) / float(steps));
+    // All of it is kept for the process: once made at a size, nothing to do.
+    static std::mutex preparedMutex;
+    static std::set<float> prepared;
+    {
+        std::lock_guard lock(preparedMutex);
+        if (prepared.count(ppu)) {
+            report(1.0f);
+            return;
+        }
     }
+    // Everything slow that the game's build asks for, side by side: the
+    // walkers (from the art cache, or drawn), the vehicles' art and engine
+    // sounds, the street looks, and the field's and the game manager's sounds.
+    std::vector<std::function<void()>> jobs = field::WalkerJobs(ppu);
+    for (const field::VehicleSetting& v : field::kVehicles)
+        jobs.push_back([&v, ppu] {
+            field::VehicleArtFor(v.kind, ppu);
+            v.engineSound();
+        });
+    for (int look = 0; look < art::StreetLooks(); ++look) jobs.push_back([look, ppu] { art::MakeStreet(look, ppu); });
+    namespace s = art::sounds;
+    for (auto* sound : {&s::Bonus, &s::LowBalls, &s::SuccessNutmeg, &s::Swipe, &s::MultiNutmeg, &s::Footsteps, &s::Hit1,
+                        &s::Hit2, &s::Hit3, &s::TyreHit})
+        jobs.push_back([sound] { sound(); });
+    engine::RunSideBySide(jobs, [&](int done, int total) { report(total ? float(done) / float(total) : 1.0f); });
+    std::lock_guard lock(preparedMutex);
+    prepared.insert(ppu);
 }

@@ -6,6 +6,9 @@
 float GameArtPixelsPerUnit() { return 192.0f * engine::Renderer::DisplayScale(); }
 
 void BuildGameScene() {
+    // What the builders below ask for that is slow to make, made side by side
+    // first (a load through the loading screen has made it in its preload).
+    PreloadGameField([](float) {});
     GameManagerGM* manager = BuildGameCore();
     BuildGameField(manager);
     BuildGameLauncher(manager);

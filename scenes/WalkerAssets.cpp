@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "art/Canvas.h"
 #include "engine/Bytes.h"
 #include "engine/Log.h"
+#include "engine/Workers.h"
 #include "engine/physics/Physics2D.h"
 #include "scenes/GameField.h"
 
@@ -194,33 +193,19 @@ const WalkerAssets& WalkerAssetsFor(int index, float ppu) {
     return *slot.assets;
 }
 
+std::vector<std::function<void()>> WalkerJobs(float ppu) {
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < 8; ++i)
+        if (!SlotFor(i, ppu).ready) jobs.push_back([i, ppu] { WalkerAssetsFor(i, ppu); });
+    return jobs;
+}
+
 void PrepareWalkers(float ppu, const std::function<void(float)>& report) {
-    constexpr int kWalkers = 8;
-    std::vector<int> missing;
-    for (int i = 0; i < kWalkers; ++i)
-        if (!SlotFor(i, ppu).ready) missing.push_back(i);
-    std::mutex mutex;
-    std::condition_variable doneChanged;
-    int done = kWalkers - int(missing.size());
-    std::vector<std::thread> workers;
-    for (int i : missing)
-        workers.emplace_back([&, i] {
-            WalkerAssetsFor(i, ppu);
-            std::lock_guard lock(mutex);
-            ++done;
-            doneChanged.notify_one();
-        });
-    if (report) {
-        std::unique_lock lock(mutex);
-        for (int reported = -1; reported < kWalkers;) {
-            doneChanged.wait(lock, [&] { return done > reported; });
-            reported = done;
-            lock.unlock();
-            report(float(reported) / float(kWalkers));
-            lock.lock();
-        }
-    }
-    for (std::thread& t : workers) t.join();
+    const auto jobs = WalkerJobs(ppu);
+    const int already = 8 - int(jobs.size());
+    engine::RunSideBySide(jobs, [&](int done, int) {
+        if (report) report(float(already + done) / 8.0f);
+    });
 }
 
 int WalkerBuilds() { return builds.load(); }

@@ -47,9 +47,13 @@ WalkerAssets LoadOrBuildWalkerAssets(int index, float pixelsPerUnit, bool* built
 /// the first time they are asked for in this process and kept. Thread-safe.
 const WalkerAssets& WalkerAssetsFor(int index, float pixelsPerUnit);
 
-/// Makes the assets of all eight walkers that are not made yet, each on a
-/// worker thread of its own, and returns when all are there; `report` gets
-/// the share done (0..1) on the calling thread as each one is.
+/// One job for each of the eight walkers whose assets are not made yet at
+/// `pixelsPerUnit` (WalkerAssetsFor), to run side by side with other work.
+std::vector<std::function<void()>> WalkerJobs(float pixelsPerUnit);
+
+/// Makes the assets of all eight walkers that are not made yet on worker
+/// threads, side by side, and returns when all are there; `report` gets the
+/// share done (0..1) on the calling thread as each one is.
 void PrepareWalkers(float pixelsPerUnit, const std::function<void(float)>& report = {});
 
 /// The assets as bytes, and back (false for bytes that do not hold a
