@@ -173,8 +173,14 @@ void BuildNutmegBursts(GamePlayPanel* panel, Node root) {
     panel->missAudio = {art::sounds::MissAww(), 0.45f};
 }
 
+// The opening wipe is a light navy shade over the street, not a cover: the
+// first frame shows the game it lifts from, with the finished HUD over it.
+constexpr float kFadeShade = 0.4f;
+
 void BuildFade(GamePlayPanel* panel, Node root) {
-    auto* img = root.Veil("fadeImage", hud::Navy(), false).object()->GetComponent<engine::UIImage>();
+    Color shade = hud::Navy();
+    shade.a = kFadeShade;
+    auto* img = root.Veil("fadeImage", shade, false).object()->GetComponent<engine::UIImage>();
     img->type = engine::UIImage::Type::Filled;
     img->fillMethod = engine::UIImage::FillMethod::Vertical;
     img->fillOrigin = engine::UIImage::Top;
@@ -196,7 +202,7 @@ engine::Transform* BuildGameHud(GameManagerGM*) {
     panel->bgs = kit::StreetSprites();
 
     // The opening fade first, so that it is drawn under the counters: the
-    // street wipes in behind a HUD that is finished from the first frame.
+    // shade lifts off the street behind a HUD finished from the first frame.
     BuildFade(panel, root);
     BuildScore(panel, root);
     BuildBag(panel, root);
