@@ -491,6 +491,20 @@ engine::AudioClipPtr GameOverSting() {
     return clip;
 }
 
+engine::AudioClipPtr AdvertJingle() {
+    static const engine::AudioClipPtr clip = [] {
+        Buffer b;
+        // A short, soft rising chime: something new on the screen, not a
+        // game event (it rises where the game-over sting falls).
+        Bell(b, NoteFrequency("C5"), 0.0f, 0.3f, 0.5f);
+        Bell(b, NoteFrequency("E5"), 0.12f, 0.3f, 0.5f);
+        Bell(b, NoteFrequency("G5"), 0.24f, 0.35f, 0.8f);
+        AddTone(b, Make(Wave::Triangle, NoteFrequency("C4"), 0.0f, 0.5f, 0.1f, {0.05f, 0.2f, 0.5f, 0.3f}));
+        return OneShot(b, "AdvertJingle", 0.5f);
+    }();
+    return clip;
+}
+
 // --- Front end ---
 
 engine::AudioClipPtr ButtonClick() {
@@ -664,6 +678,7 @@ const std::vector<NamedSound>& AllSounds() {
         {"NutmegCheer", &NutmegCheer, false},
         {"MissAww", &MissAww, false},
         {"GameOverSting", &GameOverSting, false},
+        {"AdvertJingle", &AdvertJingle, false},
         {"ButtonClick", &ButtonClick, false},
         {"MenuMusic", &MenuMusic, true},
         {"GameMusic", &GameMusic, true},

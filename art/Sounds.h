@@ -28,6 +28,7 @@ engine::AudioClipPtr CoinCollect();    ///< balls added to the bag
 engine::AudioClipPtr NutmegCheer();    ///< a nutmeg: chord, "ta-da" and a crowd's roar, well above the street
 engine::AudioClipPtr MissAww();        ///< a ball that left the field without a nutmeg: two falling notes
 engine::AudioClipPtr GameOverSting();  ///< soft falling chime as the game-over screen opens
+engine::AudioClipPtr AdvertJingle();   ///< soft rising chime as an advert covers the screen
 
 // --- Front end ---
 engine::AudioClipPtr ButtonClick();

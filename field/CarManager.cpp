@@ -1,5 +1,8 @@
 #include "field/CarManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/GameObject.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider2D.h"
@@ -49,6 +52,12 @@ void CarManager::ChangeMe() {
     gameObject()->SetActive(false);
 }
 
+std::pair<float, float> CarManager::NutmegWindow(float ballRadius) const {
+    if (wheelGapHalf <= 0) return {xMin, xMax};
+    const float half = std::max(0.0f, wheelGapHalf - ballRadius);
+    return {-half, half};
+}
+
 void CarManager::OnTriggerEnter(engine::Collider2D& other) {
     if (other.gameObject() && other.gameObject()->CompareTag("Football")) StartRoutine(OnCheckAfterTrigger(&other));
 }
@@ -64,7 +73,11 @@ engine::Routine CarManager::OnCheckAfterTrigger(engine::Collider2D* ball) {
         // Whatever the outcome, the ball causes no further contacts.
         ball->SetEnabled(false);
         const float d = transform()->position().x - ball->transform()->position().x;
-        if (xMin < d && d < xMax) {
+        // The window fits the ball as drawn: its collider is the drawn disc.
+        const auto* disc = dynamic_cast<const engine::CircleCollider2D*>(ball);
+        const auto [dMin, dMax] =
+            disc ? NutmegWindow(disc->radius * std::abs(ball->transform()->localScale.x)) : std::pair{xMin, xMax};
+        if (dMin < d && d < dMax) {
             if (h) h->SetPassThroughCar();
             if (GameHud* hud = GameHud::Current()) {
                 hud->SetScore();

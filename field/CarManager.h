@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/Component.h"
@@ -21,6 +22,14 @@ public:
 
     /// Nutmeg window for d = vehicle x - ball x, both ends excluded.
     float xMin = 0, xMax = 0;
+    /// Half the clear run between the wheels (their inner edges, less a
+    /// clearance): when set, a ball is judged by NutmegWindow for its own
+    /// drawn size, so a weak kick's smaller ball fits as much of the gap as
+    /// is drawn. 0 keeps xMin and xMax for every ball.
+    float wheelGapHalf = 0;
+    /// The window for d = vehicle x - ball x for a ball of `ballRadius`
+    /// (world units, as drawn), both ends excluded.
+    std::pair<float, float> NutmegWindow(float ballRadius) const;
     /// Plays the engine sound in a loop.
     engine::AudioSource* audioSource = nullptr;
     AudioStorage audioStorage;

@@ -19,8 +19,7 @@ void SoundManager::SetMusic(bool value) {
     _music = value;
     // Muted through the volume so the track keeps its place and comes back
     // where it is when switched on again.
-    if (auto* m = Instance.get(); m && m->audioStorage && m->musicSource)
-        m->musicSource->volume = value ? m->audioStorage->volume : 0.0f;
+    if (auto* m = Instance.get(); m && m->audioStorage && m->musicSource) m->musicSource->volume = m->MusicVolume();
     engine::Prefs::SetInt(PrefKeys::music, value ? 1 : 0);
 }
 
@@ -33,8 +32,18 @@ void SoundManager::PlayIntroMusic() {
     if (!audioStorage || !musicSource || musicSource->isPlaying()) return;
     musicSource->clip = audioStorage->audio;
     musicSource->loop = true;
-    musicSource->volume = audioStorage->volume;
+    musicSource->volume = ducked_ ? MusicVolume() : audioStorage->volume;
     musicSource->Play();
+}
+
+float SoundManager::MusicVolume() const {
+    if (!_music || !audioStorage) return 0.0f;
+    return audioStorage->volume * (ducked_ ? kDuckedShare : 1.0f);
+}
+
+void SoundManager::SetMusicDucked(bool ducked) {
+    ducked_ = ducked;
+    if (audioStorage && musicSource) musicSource->volume = MusicVolume();
 }
 
 void SoundManager::StopIntroMusic() {

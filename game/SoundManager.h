@@ -37,10 +37,21 @@ public:
     /// Plays the current track unless music is already playing.
     void PlayIntroMusic();
     void StopIntroMusic();
+    /// Lowers the music to a quiet bed while something covers the screen
+    /// (an advert) and brings it back to the track's volume; the Music
+    /// switch still mutes it either way.
+    void SetMusicDucked(bool ducked);
+    bool MusicDucked() const { return ducked_; }
+    /// Share of the track's volume while ducked (about -10 dB).
+    static constexpr float kDuckedShare = 0.3f;
 
     void OnCreate() override;
 
 private:
+    /// The track's volume as the switch and the ducking leave it.
+    float MusicVolume() const;
+
+    bool ducked_ = false;
     static inline bool _sound = true;
     static inline bool _music = true;
 };

@@ -1,6 +1,9 @@
 #include "online/AdsManager.h"
 
+#include "art/Sounds.h"
 #include "engine/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "game/SoundManager.h"
 #include "services/AdsInterstitial.h"
 #include "services/AdsRewardedVideo.h"
 #include "services/AdsService.h"
@@ -25,6 +28,8 @@ void AdsManager::OnCreate() {
     IOSAppId = DeploymentSettings::GetString("IOSAppId");
     IOSInterstitialAdId = DeploymentSettings::GetString("IOSInterstitialAdId");
     IOSRewardedAdId = DeploymentSettings::GetString("IOSRewardedAdId");
+    openingSource = gameObject()->AddComponent<engine::AudioSource>();
+    openingAudio = {art::sounds::AdvertJingle(), 0.5f};
 }
 
 void AdsManager::Start() {
@@ -48,11 +53,14 @@ void AdsManager::OnDestroy() {
     }
     interstitial.reset();
     rewardBasedVideo = nullptr;
+    OnAdvertClosed();
 }
 
 void AdsManager::RequestInterstitial() {
     if (!service || duplicate_) return;
     // Always a fresh advert, even when the current one is loaded and unseen.
+    // One dropped while on screen never reports its closing.
+    if (interstitial && advertOpen_) OnAdvertClosed();
     interstitial = service->NewInterstitial(AndroidInterstitialAdId);
     interstitial->LoadAd();
 }
@@ -62,8 +70,13 @@ void AdsManager::RequestRewardBasedVideo() {
 }
 
 void AdsManager::ShowInterstitialAd() {
-    if (IsInterstitialLoaded()) interstitial->Show();
-    else RequestInterstitial();
+    if (IsInterstitialLoaded()) {
+        interstitial->OnAdClosed.Add([this] { OnAdvertClosed(); }, this);
+        OnAdvertOpened();
+        interstitial->Show();
+    } else {
+        RequestInterstitial();
+    }
 }
 
 void AdsManager::ShowRewardBasedVideo(std::function<void()> onComplete) {
@@ -71,6 +84,7 @@ void AdsManager::ShowRewardBasedVideo(std::function<void()> onComplete) {
         // Stored only for a video that is really shown, so a stray reward
         // event can never run a callback whose video never appeared.
         rewardAction = std::move(onComplete);
+        OnAdvertOpened();
         rewardBasedVideo->Show();
     }
     RequestRewardBasedVideo();
@@ -88,4 +102,21 @@ void AdsManager::HandleRewardBasedVideoRewarded(AdsRewardedVideo*, const AdsRewa
     action();
 }
 
-void AdsManager::HandleRewardBasedVideoClosed(AdsRewardedVideo*) { RequestRewardBasedVideo(); }
+void AdsManager::HandleRewardBasedVideoClosed(AdsRewardedVideo*) {
+    OnAdvertClosed();
+    RequestRewardBasedVideo();
+}
+
+// --- Sound under an advert ---
+
+void AdsManager::OnAdvertOpened() {
+    advertOpen_ = true;
+    if (SoundManager::Sound() && openingSource && openingAudio.audio) openingAudio.PlayOn(*openingSource);
+    if (auto* sm = SoundManager::Instance.get()) sm->SetMusicDucked(true);
+}
+
+void AdsManager::OnAdvertClosed() {
+    if (!advertOpen_) return;
+    advertOpen_ = false;
+    if (auto* sm = SoundManager::Instance.get()) sm->SetMusicDucked(false);
+}

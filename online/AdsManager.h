@@ -5,7 +5,11 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "game/AudioStorage.h"
 
+namespace engine {
+class AudioSource;
+}
 class AdsService;
 class AdsInterstitial;
 class AdsRewardedVideo;
@@ -56,10 +60,21 @@ public:
     void HandleRewardBasedVideoRewarded(AdsRewardedVideo* sender, const AdsReward& reward);
     void HandleRewardBasedVideoClosed(AdsRewardedVideo* sender);
 
+    /// Played as an advert covers the screen (while sound is on); the music
+    /// is ducked under the advert until it closes.
+    engine::Ref<engine::AudioSource> openingSource;
+    AudioStorage openingAudio;
+    /// An advert shown by this controller is on screen.
+    bool IsAdvertOpen() const { return advertOpen_; }
+
     void OnCreate() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
+    void OnAdvertOpened();
+    void OnAdvertClosed();
+
     bool duplicate_ = false;
+    bool advertOpen_ = false;
 };

@@ -295,18 +295,22 @@ GameObject* BuildVehicle(int slot, float ppu) {
 
     // Nutmeg window: where the ball that reaches this lane rises past the
     // wheels untouched, kept symmetric so that it holds in both directions.
+    // Each ball is judged for its drawn size (a weak kick's is smaller when
+    // it gets there); xMin and xMax are the window of a typical kick's ball.
     float left = -1e9f, right = 1e9f;
-    const float clear = look.wheelRadius + BallRadiusAt(kVehicleLanes[setting.lane]) + kWheelClearance;
+    const float clear = look.wheelRadius + kWheelClearance;
     for (Vec2 w : look.wheelPositions) {
         const float x = w.x - originX;
         if (x < 0) left = std::max(left, x + clear);
         else right = std::min(right, x - clear);
     }
-    const float half = std::max(0.0f, std::min(-left, right));
+    const float gapHalf = std::max(0.0f, std::min(-left, right));
+    const float half = std::max(0.0f, gapHalf - BallRadiusAt(kVehicleLanes[setting.lane]));
 
     auto* car = obj->AddComponent<CarManager>();
     car->xMin = -half;
     car->xMax = half;
+    car->wheelGapHalf = gapHalf;
     car->audioSource = engineSound;
     car->audioStorage = {setting.engineSound(), kEngineVolume};
     car->moveObjects = move;

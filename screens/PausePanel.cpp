@@ -5,6 +5,8 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
+#include "field/CarManager.h"
+#include "field/PlayerManager.h"
 #include "game/GameConstants.h"
 #include "game/GameManagerGM.h"
 #include "game/SoundManager.h"
@@ -13,9 +15,30 @@
 
 using Tolvar::Brisko::SwipeHandler;
 
+namespace {
+
+// The street stands still under the pause screen, and so do its sounds
+// (footsteps, engines); they go on from where they were when it closes.
+void HoldStreetSounds(bool hold) {
+    auto* gm = GameManagerGM::Instance.get();
+    if (!gm) return;
+    const auto apply = [hold](engine::AudioSource* source) {
+        if (!source) return;
+        if (hold && source->isPlaying()) source->Pause();
+        else if (!hold) source->UnPause();
+    };
+    for (PlayerManager* w : gm->playerManagers)
+        if (w) apply(w->footStepSource);
+    for (CarManager* c : gm->carManagers)
+        if (c) apply(c->audioSource);
+}
+
+}  // namespace
+
 void PausePanel::OnEnable() {
     SwipeHandler::SetCanSwipe(false);
     if (auto* gm = GameManagerGM::Instance.get()) gm->StopLoopSoundSource();
+    HoldStreetSounds(true);
     if (SoundManager::Music())
         if (auto* sm = SoundManager::Instance.get()) {
             // A game started straight into the scene has no current track yet.
@@ -28,6 +51,7 @@ void PausePanel::OnDisable() {
     // The release of the tap that closed the panel must not become a throw.
     GameConstants::pause = true;
     SwipeHandler::SetCanSwipe(true);
+    HoldStreetSounds(false);
     if (auto* gm = GameManagerGM::Instance.get())
         if (auto* ui = GameUIManager::Instance.get())
             if (auto* hud = ui->gamePlayPanel.get()) hud->FlashHandBallImage(gm->HandBalls);

@@ -501,8 +501,10 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
             for (GameObject* o : b->touched)
                 if (o->GetComponent<Tyre>()) sim = Outcome::Tyre;
             if (sim == Outcome::None && std::find(b->touched.begin(), b->touched.end(), obj) != b->touched.end()) {
-                const float d = at.x - b->drawn[std::size_t(b->contactAfter)].p.x;
-                if (car->xMin < d && d < car->xMax) sim = Outcome::Nutmeg;
+                const SweepBall::Drawn& met = b->drawn[std::size_t(b->contactAfter)];
+                const float d = at.x - met.p.x;
+                const auto [dMin, dMax] = car->NutmegWindow(met.r);
+                if (dMin < d && d < dMax) sim = Outcome::Nutmeg;
             }
 
             Outcome seen = Outcome::None;
@@ -525,7 +527,8 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
         }
     }
     Print(who.c_str(), t);
-    std::printf("  window d in (%+.3f, %+.3f)\n", car->xMin, car->xMax);
+    std::printf("  window d in (%+.3f, %+.3f) for a typical kick's ball, gap half-width %.3f\n", car->xMin,
+                car->xMax, car->wheelGapHalf);
     EXPECT_GE(t.Rate(), kMinVehicleAgreement) << who;
     EXPECT_GE(t.nutmegs, 2 * int(std::size(kSwipes)) / stride) << who << " can hardly be nutmegged";
 }

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
+#include "art/Sounds.h"
+#include "engine/GameObject.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
 #include "game/SoundManager.h"
 
 using namespace gameover_test;
@@ -286,6 +289,93 @@ TEST_F(GameoverTest, OpensWithItsStingThenStaysQuiet) {
             << "no music on the game over";
         Leave();
     }
+}
+
+}  // namespace
+
+namespace {
+
+int Plays(const std::string& clip) {
+    const auto& h = engine::Audio::History();
+    return int(std::count_if(h.begin(), h.end(), [&](const engine::Audio::PlayRecord& r) { return r.clipName == clip; }));
+}
+
+// An advert is not silent: a soft jingle as it covers the screen (with sound
+// on), and the music ducked under it until it closes, then back at the
+// track's volume (or still muted when music is off). An advert that is not
+// shown changes nothing.
+TEST_F(GameoverTest, AnAdvertOpensWithItsJingleAndDucksTheMusicUntilItCloses) {
+    AdsManager* m = BringAds(/*interstitialLoaded=*/false, /*videoLoaded=*/false);
+    auto* obj = engine::GameObject::Create("SoundManager");
+    auto* sm = obj->AddComponent<SoundManager>();
+    sm->musicSource = obj->AddComponent<engine::AudioSource>();
+    const float trackVolume = 0.6f;
+    sm->PlayIntroMusic({art::sounds::MenuMusic(), trackVolume});
+    ASSERT_TRUE(sm->musicSource->isPlaying());
+
+    struct Case {
+        const char* name;
+        bool interstitial;
+        bool sound, music;
+    };
+    const Case cases[] = {{"interstitial", true, true, true},
+                          {"rewarded video", false, true, true},
+                          {"interstitial, sound off", true, false, true},
+                          {"rewarded video, music off", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundManager::SetSound(c.sound);
+        SoundManager::SetMusic(c.music);
+        const float full = c.music ? trackVolume : 0.0f;
+        engine::Audio::ClearHistory();
+
+        // Not loaded: nothing is shown, nothing sounds, nothing is ducked.
+        if (c.interstitial) m->ShowInterstitialAd();
+        else m->ShowRewardBasedVideo([] {});
+        EXPECT_FALSE(m->IsAdvertOpen());
+        EXPECT_EQ(Plays("AdvertJingle"), 0);
+        EXPECT_FLOAT_EQ(sm->musicSource->volume, full);
+
+        if (c.interstitial) ads->FinishInterstitialLoad(true);
+        else ads->FinishVideoLoad(true);
+        engine::Engine::Frame(1 / 60.f);
+        if (c.interstitial) m->ShowInterstitialAd();
+        else m->ShowRewardBasedVideo([] {});
+        ASSERT_TRUE(m->IsAdvertOpen());
+        EXPECT_EQ(Plays("AdvertJingle"), c.sound ? 1 : 0);
+        EXPECT_FLOAT_EQ(sm->musicSource->volume, full * SoundManager::kDuckedShare) << "ducked under the advert";
+        EXPECT_TRUE(sm->musicSource->isPlaying()) << "ducked, not stopped";
+
+        if (c.interstitial) {
+            ads->RaiseInterstitialClosed();
+        } else {
+            ads->RaiseVideoRewarded();
+            ads->RaiseVideoClosed();
+        }
+        engine::Engine::Frame(1 / 60.f);
+        EXPECT_FALSE(m->IsAdvertOpen());
+        EXPECT_FLOAT_EQ(sm->musicSource->volume, full) << "back when the advert closes";
+    }
+    SoundManager::SetSound(true);
+    SoundManager::SetMusic(true);
+}
+
+// The interstitial of the second game over opens with the jingle, after the
+// game over's own sting.
+TEST_F(GameoverTest, TheSecondGameOversInterstitialOpensWithTheJingle) {
+    SoundManager::SetSound(true);
+    BringAds();
+    GameOver();
+    Leave();
+    engine::Audio::ClearHistory();
+    AdsManager::Instance->RequestInterstitial();
+    ads->FinishInterstitialLoad(true);
+    engine::Engine::Frame(1 / 60.f);
+    GameOver();
+    ASSERT_EQ(ads->interstitialShows, 1);
+    EXPECT_EQ(Plays("GameOverSting"), 1);
+    EXPECT_EQ(Plays("AdvertJingle"), 1);
+    Leave();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ball/FootballHandler.h"
 #include "ball/SwipeHandler.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Physics2D.h"
+#include "field/CarManager.h"
+#include "field/PlayerManager.h"
 #include "game/GameManagerGM.h"
 #include "game/SoundManager.h"
 #include "scenes/GameScene.h"
@@ -150,6 +154,33 @@ TEST_F(PauseTest, PauseSoundsLoopStoppedPauseMusicStartedAndStoppedOnlyWithMusic
         engine::Engine::RunFor(1.5f);
     }
     SoundManager::SetMusic(true);
+}
+
+// The street stands still under the pause screen and so do its sounds: the
+// footsteps and engines that were sounding hold while it is up (a second of
+// it here) and go on from where they were when it closes.
+TEST_F(PauseTest, TheStreetsSoundsHoldWhilePausedAndGoOnAfter) {
+    auto* gm = GameManagerGM::Instance.get();
+    ASSERT_NE(gm, nullptr);
+    std::vector<engine::AudioSource*> street;
+    for (PlayerManager* w : gm->playerManagers)
+        if (w && w->footStepSource && w->footStepSource->isPlaying()) street.push_back(w->footStepSource);
+    for (CarManager* c : gm->carManagers)
+        if (c && c->audioSource && c->audioSource->isPlaying()) street.push_back(c->audioSource);
+    ASSERT_GE(street.size(), 2u) << "a walker and a vehicle are on the street";
+
+    HoldBack();
+    std::vector<float> heldAt;
+    for (engine::AudioSource* s : street) {
+        EXPECT_FALSE(s->isPlaying()) << s->gameObject()->name << " sounds under the pause screen";
+        heldAt.push_back(s->time());
+    }
+    engine::Engine::RunFrames(60);
+    ASSERT_TRUE(Click("playButton"));
+    for (std::size_t i = 0; i < street.size(); ++i) {
+        EXPECT_TRUE(street[i]->isPlaying()) << street[i]->gameObject()->name << " silent after the pause";
+        EXPECT_NEAR(street[i]->time(), heldAt[i], 0.1) << street[i]->gameObject()->name << " goes on where it was";
+    }
 }
 
 }  // namespace
