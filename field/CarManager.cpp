@@ -52,9 +52,17 @@ void CarManager::ChangeMe() {
     gameObject()->SetActive(false);
 }
 
-std::pair<float, float> CarManager::NutmegWindow(float ballRadius) const {
-    if (wheelGapHalf <= 0) return {xMin, xMax};
-    const float half = std::max(0.0f, wheelGapHalf - ballRadius);
+std::pair<float, float> CarManager::NutmegWindow(float ballRadius, float ballY) const {
+    if (wheelCentres.empty()) return {xMin, xMax};
+    // Symmetric, so that it holds with the vehicle facing either way.
+    float half = 1e9f;
+    const float reach = wheelRadius + ballRadius + wheelClearance;
+    for (engine::Vec2 w : wheelCentres) {
+        const float dy = ballY - (transform()->position().y + w.y);
+        const float beside = std::fabs(dy) < reach ? std::sqrt(reach * reach - dy * dy) : 0.0f;
+        half = std::min(half, std::fabs(w.x) - beside);
+    }
+    half = std::max(0.0f, half);
     return {-half, half};
 }
 
@@ -75,8 +83,9 @@ engine::Routine CarManager::OnCheckAfterTrigger(engine::Collider2D* ball) {
         const float d = transform()->position().x - ball->transform()->position().x;
         // The window fits the ball as drawn: its collider is the drawn disc.
         const auto* disc = dynamic_cast<const engine::CircleCollider2D*>(ball);
-        const auto [dMin, dMax] =
-            disc ? NutmegWindow(disc->radius * std::abs(ball->transform()->localScale.x)) : std::pair{xMin, xMax};
+        const auto [dMin, dMax] = disc ? NutmegWindow(disc->radius * std::abs(ball->transform()->localScale.x),
+                                                      ball->transform()->position().y)
+                                       : std::pair{xMin, xMax};
         if (dMin < d && d < dMax) {
             if (h) h->SetPassThroughCar();
             if (GameHud* hud = GameHud::Current()) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Routine.h"
 #include "game/AudioStorage.h"
 
@@ -22,14 +23,18 @@ public:
 
     /// Nutmeg window for d = vehicle x - ball x, both ends excluded.
     float xMin = 0, xMax = 0;
-    /// Half the clear run between the wheels (their inner edges, less a
-    /// clearance): when set, a ball is judged by NutmegWindow for its own
-    /// drawn size, so a weak kick's smaller ball fits as much of the gap as
-    /// is drawn. 0 keeps xMin and xMax for every ball.
-    float wheelGapHalf = 0;
+    /// The wheels' centres (local, from the vehicle's origin) and radius:
+    /// when set, a ball is judged by NutmegWindow for its drawn size and
+    /// place, so one drawn clear of the wheels under the body scores.
+    std::vector<engine::Vec2> wheelCentres;
+    float wheelRadius = 0;
+    /// Kept clear of a wheel beyond the ball's own radius.
+    float wheelClearance = 0.005f;
     /// The window for d = vehicle x - ball x for a ball of `ballRadius`
-    /// (world units, as drawn), both ends excluded.
-    std::pair<float, float> NutmegWindow(float ballRadius) const;
+    /// drawn at height `ballY` (world units), both ends excluded: between the
+    /// wheels, with the ball's disc clear of each wheel's disc there (so no
+    /// tyre can meet it in the same step). Without wheels, xMin and xMax.
+    std::pair<float, float> NutmegWindow(float ballRadius, float ballY) const;
     /// Plays the engine sound in a loop.
     engine::AudioSource* audioSource = nullptr;
     AudioStorage audioStorage;

@@ -295,22 +295,25 @@ GameObject* BuildVehicle(int slot, float ppu) {
 
     // Nutmeg window: where the ball that reaches this lane rises past the
     // wheels untouched, kept symmetric so that it holds in both directions.
-    // Each ball is judged for its drawn size (a weak kick's is smaller when
-    // it gets there); xMin and xMax are the window of a typical kick's ball.
+    // Nutmeg window: where the ball that reaches this lane rises past the
+    // wheels untouched, kept symmetric so that it holds in both directions.
+    // xMin and xMax are for a typical kick's ball; each ball in play is
+    // judged for its own drawn size and place (NutmegWindow).
     float left = -1e9f, right = 1e9f;
-    const float clear = look.wheelRadius + kWheelClearance;
+    const float clear = look.wheelRadius + BallRadiusAt(kVehicleLanes[setting.lane]) + kWheelClearance;
     for (Vec2 w : look.wheelPositions) {
         const float x = w.x - originX;
         if (x < 0) left = std::max(left, x + clear);
         else right = std::min(right, x - clear);
     }
-    const float gapHalf = std::max(0.0f, std::min(-left, right));
-    const float half = std::max(0.0f, gapHalf - BallRadiusAt(kVehicleLanes[setting.lane]));
+    const float half = std::max(0.0f, std::min(-left, right));
 
     auto* car = obj->AddComponent<CarManager>();
     car->xMin = -half;
     car->xMax = half;
-    car->wheelGapHalf = gapHalf;
+    for (Vec2 w : look.wheelPositions) car->wheelCentres.push_back({w.x - originX, w.y});
+    car->wheelRadius = look.wheelRadius;
+    car->wheelClearance = kWheelClearance;
     car->audioSource = engineSound;
     car->audioStorage = {setting.engineSound(), kEngineVolume};
     car->moveObjects = move;

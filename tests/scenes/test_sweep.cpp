@@ -503,7 +503,7 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
             if (sim == Outcome::None && std::find(b->touched.begin(), b->touched.end(), obj) != b->touched.end()) {
                 const SweepBall::Drawn& met = b->drawn[std::size_t(b->contactAfter)];
                 const float d = at.x - met.p.x;
-                const auto [dMin, dMax] = car->NutmegWindow(met.r);
+                const auto [dMin, dMax] = car->NutmegWindow(met.r, met.p.y);
                 if (dMin < d && d < dMax) sim = Outcome::Nutmeg;
             }
 
@@ -527,8 +527,7 @@ TEST_P(VehicleSweepTest, VehicleOutcomesFollowThePixels) {
         }
     }
     Print(who.c_str(), t);
-    std::printf("  window d in (%+.3f, %+.3f) for a typical kick's ball, gap half-width %.3f\n", car->xMin,
-                car->xMax, car->wheelGapHalf);
+    std::printf("  window d in (%+.3f, %+.3f) for a typical kick's ball\n", car->xMin, car->xMax);
     EXPECT_GE(t.Rate(), kMinVehicleAgreement) << who;
     EXPECT_GE(t.nutmegs, 2 * int(std::size(kSwipes)) / stride) << who << " can hardly be nutmegged";
 }

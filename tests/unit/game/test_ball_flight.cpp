@@ -532,5 +532,63 @@ TEST_F(FlightTest, BallUnderAVehicleIsDrawnBehindItsBody) {
     EXPECT_EQ(Score(), 1);
 }
 
+// A weak kick's ball rising beside a wheel of the city bus: drawn clear of
+// the wheel in every frame and then under the body, it is a nutmeg, though it
+// would not fit beside the wheel at the wheel's height; a little further out
+// it is drawn over the wheel and the tyre takes it.
+struct BesideTheWheelCase {
+    const char* name;
+    float aside;  // ball start x - vehicle x
+    bool overWheel;
+};
+
+class BesideTheWheelTest : public FlightTest, public ::testing::WithParamInterface<BesideTheWheelCase> {};
+
+TEST_P(BesideTheWheelTest, WhatIsDrawnBesideTheWheelDecides) {
+    const BesideTheWheelCase& c = GetParam();
+    CarManager* car = nullptr;
+    Load([&car] {
+        engine::GameObject* obj = field::BuildVehicle(3, GameArtPixelsPerUnit());
+        obj->GetComponent<MoveObjects>()->SetEnabled(false);
+        obj->transform.localPosition.x = 0.2f;
+        car = obj->GetComponent<CarManager>();
+    });
+    ASSERT_EQ(car->wheelCentres.size(), 2u);
+    spawner->transform()->localPosition.x = car->transform()->position().x + c.aside;
+    FootballHandler* b = Kick({0, -1.5f, 0});
+    ASSERT_NE(b, nullptr);
+    const float radius = b->GetComponent<engine::CircleCollider2D>()->radius;
+    // Closest the drawn disc comes to either wheel's disc (negative: overlap).
+    float closest = 1e9f;
+    for (int i = 0; i < 120 && b->move && !b->isPassThroughCar; ++i) {
+        engine::Engine::Frame(dt);
+        const engine::Vec3 p = b->transform()->position();
+        const float r = radius * b->transform()->localScale.x;
+        for (engine::Vec2 w : car->wheelCentres) {
+            const engine::Vec2 centre{car->transform()->position().x + w.x, car->transform()->position().y + w.y};
+            const float gap = std::hypot(p.x - centre.x, p.y - centre.y) - r - car->wheelRadius;
+            closest = std::min(closest, gap);
+        }
+    }
+    engine::Engine::RunFrames(30, dt);
+    if (c.overWheel) {
+        EXPECT_LT(closest, 0.0f) << "drawn over the wheel";
+        EXPECT_FALSE(b->isPassThroughCar);
+        EXPECT_EQ(manager->HandBalls, 4) << "the tyre takes a hand ball";
+        EXPECT_EQ(Score(), 0);
+    } else {
+        EXPECT_GT(closest, car->wheelClearance) << "drawn clear of the wheels";
+        EXPECT_TRUE(b->isPassThroughCar);
+        EXPECT_EQ(manager->HandBalls, 5);
+        EXPECT_EQ(Score(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flight, BesideTheWheelTest,
+                         ::testing::Values(BesideTheWheelCase{"ClearOfTheWheel", -0.42f, false},
+                                           BesideTheWheelCase{"ClearOfTheOtherWheel", 0.42f, false},
+                                           BesideTheWheelCase{"OverTheWheel", -0.52f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
