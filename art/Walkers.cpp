@@ -118,10 +118,8 @@ bool ReadWalker(engine::ByteReader& in, WalkerArt& art) {
     for (const auto* frames : {&read.walkFrames, &read.stumbleFrames})
         for (const engine::Image& img : *frames)
             consistent = consistent && img.width == read.walkFrames[0].width && img.height == read.walkFrames[0].height;
-    for (const auto& outline : read.outlines) {
-        consistent = consistent && outline.size() >= 3;
+    for (const auto& outline : read.outlines)
         for (Vec2 v : outline) consistent = consistent && std::isfinite(v.x) && std::isfinite(v.y);
-    }
     if (!consistent) {
         in.Fail();
         return false;
