@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "art/Canvas.h"
+#include "art/Kept.h"
 #include "engine/Geometry.h"
 
 namespace art {
@@ -424,7 +426,9 @@ engine::Image Once(int what, float pixelsPerUnit, Paint paint) {
 engine::Image MakeStreet(int look, float pixelsPerUnit) {
     const int n = StreetLooks();
     look = ((look % n) + n) % n;
-    return Once(look, pixelsPerUnit, [&] { return PaintStreet(look, pixelsPerUnit); });
+    return Once(look, pixelsPerUnit, [&] {
+        return KeptPicture("street" + std::to_string(look), pixelsPerUnit, [&] { return PaintStreet(look, pixelsPerUnit); });
+    });
 }
 
 engine::Image MakeBall(float pixelsPerUnit) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "art/Kept.h"
 #include "art/Synth.h"
 
 namespace art::sounds {
@@ -366,19 +367,19 @@ engine::AudioClipPtr TyreHit() {
 
 engine::AudioClipPtr EngineSmallCar() {
     static const engine::AudioClipPtr clip =
-        Loop(EngineHum({45, 6, 500, 0.25f, 0.35f, 61}), "EngineSmallCar", 0.6f);
+        KeptSound("EngineSmallCar", [] { return Loop(EngineHum({45, 6, 500, 0.25f, 0.35f, 61}), "EngineSmallCar", 0.6f); });
     return clip;
 }
 
 engine::AudioClipPtr EngineVan() {
     static const engine::AudioClipPtr clip =
-        Loop(EngineHum({36, 4, 320, 0.35f, 0.5f, 62}), "EngineVan", 0.65f);
+        KeptSound("EngineVan", [] { return Loop(EngineHum({36, 4, 320, 0.35f, 0.5f, 62}), "EngineVan", 0.65f); });
     return clip;
 }
 
 engine::AudioClipPtr EngineScooter() {
     static const engine::AudioClipPtr clip =
-        Loop(EngineHum({98, 12, 1400, 0.15f, 0.6f, 63}), "EngineScooter", 0.5f);
+        KeptSound("EngineScooter", [] { return Loop(EngineHum({98, 12, 1400, 0.15f, 0.6f, 63}), "EngineScooter", 0.5f); });
     return clip;
 }
 
@@ -478,7 +479,7 @@ engine::AudioClipPtr MissAww() {
 }
 
 engine::AudioClipPtr GameOverSting() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = KeptSound("GameOverSting", [] {
         Buffer b;
         // A soft falling three-note chime over a quiet low chord.
         Bell(b, NoteFrequency("G5"), 0.0f, 0.35f, 0.6f);
@@ -487,7 +488,7 @@ engine::AudioClipPtr GameOverSting() {
         for (const char* n : {"C3", "G3"})
             AddTone(b, Make(Wave::Triangle, NoteFrequency(n), 0.44f, 0.6f, 0.12f, {0.08f, 0.3f, 0.6f, 0.5f}));
         return OneShot(b, "GameOverSting", 0.6f);
-    }();
+    });
     return clip;
 }
 
@@ -524,7 +525,7 @@ engine::AudioClipPtr ButtonClick() {
 }
 
 engine::AudioClipPtr MenuMusic() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = KeptSound("MenuMusic", [] {
         Song s;
         s.bpm = 120;
         s.melodyDuty = 0.5f;
@@ -546,12 +547,12 @@ engine::AudioClipPtr MenuMusic() {
                     {"A5", q}, {"G5", e}, {"F5", e}, {"E5", q}, {"D5", q},
                     {"D5", e}, {"E5", e}, {"F5", e}, {"D5", e}, {"B4", h}};
         return Loop(RenderSong(s), "MenuMusic", kMusicPeak);
-    }();
+    });
     return clip;
 }
 
 engine::AudioClipPtr MenuStroll() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = KeptSound("MenuStroll", [] {
         // An easy-going walk in F: wide intervals, long notes, a rest a bar.
         Song s;
         s.bpm = 116;
@@ -568,12 +569,12 @@ engine::AudioClipPtr MenuStroll() {
                     {"F5", q}, {"E5", e}, {"D5", e}, {"A4", q}, {"D5", q},
                     {"C5", q}, {"G4", q}, {"E5", h}};
         return Loop(RenderSong(s), "MenuStroll", kMusicPeak * 0.9f);
-    }();
+    });
     return clip;
 }
 
 engine::AudioClipPtr GameMusic() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = KeptSound("GameMusic", [] {
         Song s;
         s.bpm = 140;
         s.melodyDuty = 0.25f;
@@ -595,7 +596,7 @@ engine::AudioClipPtr GameMusic() {
                     {"G5", e}, {"A5", e}, {"B5", q}, {"E5", e}, {"F#5", e}, {"G5", q},
                     {"A5", q}, {"G5", e}, {"A5", e}, {"F#5", q}, {"D5", q}};
         return Loop(RenderSong(s), "GameMusic", kMusicPeak);
-    }();
+    });
     return clip;
 }
 
@@ -610,7 +611,7 @@ engine::AudioClipPtr TitleKick() {
 }
 
 engine::AudioClipPtr TitleTada() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = KeptSound("TitleTada", [] {
         Buffer b;
         Tone lead = Make(Wave::Square, 0, 0, 0, 0.25f, {0.004f, 0.08f, 0.6f, 0.3f});
         lead.duty = 0.3f;
@@ -627,12 +628,12 @@ engine::AudioClipPtr TitleTada() {
         Bell(b, NoteFrequency("C7"), 0.14f, 0.15f, 0.6f);
         LowPass(b, 5000);
         return OneShot(b, "TitleTada");
-    }();
+    });
     return clip;
 }
 
 engine::AudioClipPtr TitleFanfare() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = KeptSound("TitleFanfare", [] {
         Buffer b;
         // Three rising calls, then a held major chord that swells and rings
         // out under a bell: long enough for the crown to land within it.
@@ -654,7 +655,7 @@ engine::AudioClipPtr TitleFanfare() {
         LowPass(b, 5200);
         b.resize(std::size_t(SampleIndex(3.2f)), 0.0f);
         return OneShot(b, "TitleFanfare");
-    }();
+    });
     return clip;
 }
 

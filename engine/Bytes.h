@@ -15,6 +15,10 @@ namespace engine {
 
 class ByteWriter {
 public:
+    void U16(std::uint16_t v) {
+        bytes.push_back(std::uint8_t(v));
+        bytes.push_back(std::uint8_t(v >> 8));
+    }
     void U32(std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
     }
@@ -64,6 +68,11 @@ public:
     bool AtEnd() const { return ok && left == 0; }
     void Fail() { ok = false; }
 
+    std::uint16_t U16() {
+        std::uint8_t b[2] = {};
+        Take(b, 2);
+        return std::uint16_t(b[0] | b[1] << 8);
+    }
     std::uint32_t U32() {
         std::uint8_t b[4] = {};
         Take(b, 4);

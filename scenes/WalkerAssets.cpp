@@ -11,16 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "art/Canvas.h"
+#include "art/Kept.h"
 #include "engine/Bytes.h"
 #include "engine/Log.h"
 #include "engine/Workers.h"
 #include "engine/physics/Physics2D.h"
 #include "scenes/GameField.h"
-
-#ifndef TUNNEL_ART_CODE_HASH
-#error "TUNNEL_ART_CODE_HASH: the build's hash of the code that makes the art (CMakeLists.txt)"
-#endif
 
 namespace field {
 
@@ -52,10 +48,7 @@ std::string HexFloat(float v) {
     return buf;
 }
 
-std::string Version() {
-    return std::string(TUNNEL_ART_CODE_HASH) + " format " + std::to_string(kFormat) + " " +
-           art::DrawingLibraryVersion();
-}
+std::string Version() { return art::CodeVersion() + " walker format " + std::to_string(kFormat); }
 
 void WriteWindow(engine::ByteWriter& out, const FrameWindow& w) {
     out.F32(w.markerX);
