@@ -7,11 +7,12 @@
 // floor's median, because this machine's absolute times drift from run to
 // run. Heap allocations are counted per frame on the main thread.
 //
-//   tunnel-bench [--short] [--out DIR] [--readme README.md]
+//   tunnel-bench [--short] [--game-only] [--out DIR] [--readme README.md]
 //   tunnel-bench --screenshots DIR    seeded screenshots of every scene
 //
 // --short is CI's run: a few frames of everything, which must finish and
-// write its report; its figures are not judged.
+// write its report; its figures are not judged. --game-only runs only the
+// game's phases (play, pause, full field, game over), for a profiler.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -355,6 +356,7 @@ int Screenshots(const std::string& dir) {
 
 struct Options {
     bool shortRun = false;
+    bool gameOnly = false;
     std::string outDir = "bench-out";
     std::string readme;
 };
@@ -633,12 +635,17 @@ int Main(int argc, char** argv) {
         if (a == "--probe-startup" && i + 1 < argc) return ProbeStartup(std::atof(argv[i + 1]));
         if (a == "--screenshots" && i + 1 < argc) return Screenshots(argv[i + 1]);
         if (a == "--short") o.shortRun = true;
+        else if (a == "--game-only") o.gameOnly = true;
         else if (a == "--out" && i + 1 < argc) o.outDir = argv[++i];
         else if (a == "--readme" && i + 1 < argc) o.readme = argv[++i];
         else {
-            std::cerr << "usage: tunnel-bench [--short] [--out DIR] [--readme README.md]\n";
+            std::cerr << "usage: tunnel-bench [--short] [--game-only] [--out DIR] [--readme README.md]\n";
             return 2;
         }
+    }
+    if (o.gameOnly && !o.readme.empty()) {
+        std::cerr << "tunnel-bench: --readme takes a full run, not --game-only\n";
+        return 2;
     }
     std::error_code ec;
     fs::create_directories(o.outDir, ec);
@@ -655,7 +662,7 @@ int Main(int argc, char** argv) {
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     std::string cacheHome = (fs::temp_directory_path() / "tunnel-bench-cache-XXXXXX").string();
     if (!mkdtemp(cacheHome.data())) cacheHome.clear();
-    if (!cacheHome.empty()) {
+    if (!cacheHome.empty() && !o.gameOnly) {
         run.report["startup"]["cold"] = RunProbe(self, cacheHome);
         run.report["startup"]["warm"] = RunProbe(self, cacheHome);
         // The measured run reads the art the probes stored, never the user's cache.
@@ -668,13 +675,16 @@ int Main(int argc, char** argv) {
     engine::Engine::SetRenderHook(nullptr);
     gFloor.Build();
 
-    for (const char* name : {"Splash", "Loading", "Login", "Start", "Tutorial"}) {
-        GameConstants::NextScene = "Start";
-        run.FrontEnd(name);
-    }
+    if (!o.gameOnly)
+        for (const char* name : {"Splash", "Loading", "Login", "Start", "Tutorial"}) {
+            GameConstants::NextScene = "Start";
+            run.FrontEnd(name);
+        }
     run.Play();
-    run.Saves();
-    run.Scaling();
+    if (!o.gameOnly) {
+        run.Saves();
+        run.Scaling();
+    }
 
     nlohmann::ordered_json phases = nlohmann::ordered_json::array();
     std::vector<double> allFloor;
