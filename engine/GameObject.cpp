@@ -17,6 +17,8 @@ int gBuildDepth = 0;
 std::vector<Ref<GameObject>> gPending;
 std::vector<Ref<GameObject>> gDestroyQueue;
 std::vector<Ref<Component>> gComponentDestroyQueue;
+// Starts above every object's initial 0, so a new object works its answer out.
+std::uint64_t gHierarchyGeneration = 1;
 }  // namespace
 
 // --- Component ---
@@ -40,6 +42,8 @@ void Component::SetEnabled(bool value) {
 namespace core {
 
 std::vector<Component*>& AllComponents() { return gComponents; }
+
+void HierarchyChanged() { ++gHierarchyGeneration; }
 
 void CompactComponents() {
     std::erase(gComponents, nullptr);
@@ -162,6 +166,7 @@ void TeardownObjects(const std::vector<GameObject*>& objects) {
         }
     }
     for (GameObject* go : objects) ObjectAccess::MarkDead(go);
+    HierarchyChanged();
 }
 
 void DestroyNow(GameObject* go) {
@@ -226,26 +231,30 @@ void ObjectAccess::DetachFromParent(Transform& t) {
         auto& sib = p->children_;
         sib.erase(std::find(sib.begin(), sib.end(), &t));
         t.parent_ = nullptr;
+        core::HierarchyChanged();
     }
 }
 
 GameObject::~GameObject() {
     // Components go first: their destructors may still look at the object.
     components_.clear();
+    core::HierarchyChanged();
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g;) {
-        if (!g->activeSelf_ || !g->IsAlive()) return false;
-        Transform* p = g->transform.parent();
-        g = p ? p->gameObject() : nullptr;
-    }
-    return true;
+    if (activeGeneration_ == gHierarchyGeneration) return activeInHierarchy_;
+    bool active = activeSelf_ && IsAlive();
+    if (active)
+        if (Transform* p = transform.parent(); p && p->gameObject()) active = p->gameObject()->activeInHierarchy();
+    activeInHierarchy_ = active;
+    activeGeneration_ = gHierarchyGeneration;
+    return active;
 }
 
 void GameObject::SetActive(bool value) {
     if (!IsAlive() || activeSelf_ == value) return;
     activeSelf_ = value;
+    core::HierarchyChanged();
     core::RefreshTree(this);
 }
 
@@ -271,6 +280,7 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
         go->transform.parent_ = parent;
         parent->children_.push_back(&go->transform);
     }
+    core::HierarchyChanged();
     if (core::Building()) core::AddPending(go);
     return go;
 }

@@ -114,6 +114,10 @@ private:
     bool activeSelf_ = true;
     bool destroyQueued_ = false;
     bool pendingBuild_ = false;  // created in a build that has not closed yet
+    // activeInHierarchy as last worked out, and the hierarchy generation it
+    // holds for: asked of every component several times a frame.
+    mutable bool activeInHierarchy_ = false;
+    mutable std::uint64_t activeGeneration_ = 0;
 };
 
 /// A template: a function that builds a new object (with its children and

@@ -41,6 +41,10 @@ void Refresh(Component* c);
 /// Refresh of every component of an object and its descendants; stops the
 /// routines and timed calls of those that became inactive.
 void RefreshTree(GameObject* go);
+/// Called by everything that can change an object's activeInHierarchy (its
+/// own or an ancestor's active flag, a parent, a death): every object's kept
+/// answer is stale from then on.
+void HierarchyChanged();
 
 /// Build scopes: objects created inside one get their hooks when it closes.
 void BeginBuild();

@@ -131,6 +131,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    core::HierarchyChanged();
     if (worldPositionStays) SetPosition(world);
     if (owner_) core::RefreshTree(owner_);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,6 +90,57 @@ TEST_F(EngineTest, ActivationRunsEnableDisableAndCreateOnlyOnce) {
     gLog.clear();
     parent->gameObject()->SetActive(false);
     EXPECT_EQ(gLog, (std::vector<std::string>{"p.disable", "c.disable"}));
+}
+
+// The answer is kept between changes, so every kind of change above an
+// object must show at once, each asked right after the one before.
+TEST_F(EngineTest, ActiveInHierarchyFollowsEveryChangeAboveTheObject) {
+    auto* top = Make("top");
+    auto* mid = Make("mid", top->transform());
+    auto* leaf = Make("leaf", mid->transform());
+    auto* other = Make("other");
+    GameObject* g = leaf->gameObject();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool leafActive;
+    };
+    const std::vector<Step> steps = {
+        {"start", [] {}, true},
+        {"top off", [&] { top->gameObject()->SetActive(false); }, false},
+        {"top on", [&] { top->gameObject()->SetActive(true); }, true},
+        {"mid off", [&] { mid->gameObject()->SetActive(false); }, false},
+        {"leaf moved to an active parent", [&] { g->transform.SetParent(other->transform()); }, true},
+        {"that parent off", [&] { other->gameObject()->SetActive(false); }, false},
+        {"leaf to the root", [&] { g->transform.SetParent(nullptr); }, true},
+        {"leaf back under the inactive mid", [&] { g->transform.SetParent(mid->transform()); }, false},
+        {"mid on", [&] { mid->gameObject()->SetActive(true); }, true},
+        {"leaf off", [&] { g->SetActive(false); }, false},
+        {"leaf on", [&] { g->SetActive(true); }, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(g->activeInHierarchy(), s.leafActive) << s.what;
+        EXPECT_EQ(leaf->isActiveAndEnabled(), s.leafActive) << s.what;
+    }
+}
+
+TEST_F(EngineTest, AnObjectSwitchedOffAboveDuringTheFrameGetsNoUpdateFromThenOn) {
+    struct Switcher : Component {
+        GameObject* target = nullptr;
+        void Update() override {
+            if (target) target->SetActive(false);
+        }
+    };
+    auto* switcher = GameObject::Create("switcher")->AddComponent<Switcher>();
+    auto* parent = Make("p");
+    Make("c", parent->transform());
+    Make("after");
+    Engine::Frame(dt);
+    gLog.clear();
+    switcher->target = parent->gameObject();
+    Engine::Frame(dt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"p.disable", "c.disable", "after.update"}));
 }
 
 TEST_F(EngineTest, ObjectCreatedInactiveGetsCreateOnFirstActivation) {
