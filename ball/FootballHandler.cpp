@@ -24,6 +24,7 @@ BallFlight FootballHandler::Flight() const {
 
 void FootballHandler::OnCreate() {
     playerManager = ActiveWalkers();
+    activeWalkers_.reserve(playerManager.size());
 }
 
 void FootballHandler::Start() {
@@ -70,7 +71,8 @@ void FootballHandler::CheckWalkers() {
     if (passCounter > 1 || playerManager.empty()) return;
     // Taken before testing: a nutmeg fades its walker but must not change
     // which walkers this frame looks at.
-    std::vector<PlayerManager*> active;
+    std::vector<PlayerManager*>& active = activeWalkers_;
+    active.clear();
     for (auto& ref : playerManager)
         if (PlayerManager* w = ref.get(); w && w->gameObject()->activeInHierarchy()) active.push_back(w);
 

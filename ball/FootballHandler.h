@@ -67,6 +67,8 @@ private:
     engine::Vec3 _direction;
     float _speed = 1;
     bool movedOnCurve_ = false;  // this frame's step was on the curve, below the top
+    // CheckWalkers' list, kept so that a ball in flight makes none per frame.
+    std::vector<PlayerManager*> activeWalkers_;
 };
 
 }  // namespace Tolvar::Brisko
