@@ -60,7 +60,10 @@ class PolygonCollider2D : public Collider2D {
 public:
     /// The outline; the convex pieces are rebuilt in the next step whenever it changes.
     std::vector<Vec2> points;
-    void SetPoints(std::vector<Vec2> outline) { points = std::move(outline); }
+    /// Sets the outline and makes its convex pieces now (or takes them from
+    /// those kept for the process), so that the frame on which the collider
+    /// is first switched on makes none.
+    void SetPoints(std::vector<Vec2> outline);
 };
 
 }  // namespace engine

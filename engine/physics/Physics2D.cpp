@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -97,10 +96,13 @@ struct State {
     Filter filter;
     std::vector<Collider2D*> colliders;  // every collider that exists, creation order
     std::vector<Ref<Rigidbody2D>> pendingMoves;
-    // Touching Box2D contacts per collider pair: a ball over two pieces of one
-    // outline is still one contact between the two colliders.
-    std::map<PairKey, int> touching;
+    // Touching Box2D contacts per collider pair, sorted by pair: a ball over
+    // two pieces of one outline is still one contact between the two
+    // colliders. A sorted list, so that a new pair makes no map node.
+    std::vector<std::pair<PairKey, int>> touching;
     std::vector<Event> began;
+    std::vector<Event> delivering;  // the step's began events while they are handed out
+    std::vector<Ref<Component>> spareTargets;
 };
 
 // Never destroyed: colliders owned by scenes may outlive any static here.
@@ -109,19 +111,28 @@ State& S() {
     return *s;
 }
 
+std::vector<std::pair<PairKey, int>>::iterator TouchingAt(const PairKey& key) {
+    auto& t = S().touching;
+    return std::lower_bound(t.begin(), t.end(), key, [](const auto& e, const PairKey& k) { return e.first < k; });
+}
+
 void Listener::BeginContact(b2Contact* contact) {
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (!a || !b || a == b) return;
-    if (++S().touching[KeyOf(a, b)] == 1 && (a->isTrigger || b->isTrigger)) S().began.push_back({a, b});
+    const PairKey key = KeyOf(a, b);
+    auto it = TouchingAt(key);
+    if (it == S().touching.end() || it->first != key) it = S().touching.insert(it, {key, 0});
+    if (++it->second == 1 && (a->isTrigger || b->isTrigger)) S().began.push_back({a, b});
 }
 
 void Listener::EndContact(b2Contact* contact) {
     Collider2D* a = ColliderOf(contact->GetFixtureA());
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (!a || !b || a == b) return;
-    auto it = S().touching.find(KeyOf(a, b));
-    if (it != S().touching.end() && --it->second <= 0) S().touching.erase(it);
+    const PairKey key = KeyOf(a, b);
+    auto it = TouchingAt(key);
+    if (it != S().touching.end() && it->first == key && --it->second <= 0) S().touching.erase(it);
 }
 
 b2World& World() {
@@ -224,10 +235,16 @@ struct PhysicsAccess {
         return key;  // polygon outlines are compared separately
     }
 
-    /// The pieces in body space; the list is reused from call to call.
+    /// BuildPieces' list, reused from call to call.
+    static std::vector<Piece>& PieceList() {
+        static std::vector<Piece> list;
+        return list;
+    }
+
+    /// The pieces in body space, in PieceList.
     static const std::vector<Piece>& BuildPieces(Collider2D* col, ColliderBody& cb, const float L[4]) {
         auto apply = [&](Vec2 v) { return Vec2{L[0] * v.x + L[1] * v.y, L[2] * v.x + L[3] * v.y}; };
-        static std::vector<Piece> out;
+        std::vector<Piece>& out = PieceList();
         out.clear();
         Vec2 off = col->offset;
         if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
@@ -413,7 +430,10 @@ Rigidbody2D::~Rigidbody2D() = default;
 
 // --- Collider2D ---
 
-Collider2D::Collider2D() : body_(std::make_unique<ColliderBody>()) { S().colliders.push_back(this); }
+Collider2D::Collider2D() : body_(std::make_unique<ColliderBody>()) {
+    S().colliders.push_back(this);
+    body_->fixtures.reserve(1);  // a circle's or a box's one, so its first step makes no list
+}
 
 Collider2D::~Collider2D() {
     PhysicsAccess::DestroyBody(*body_);
@@ -439,6 +459,18 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
     return nullptr;
 }
 
+// --- PolygonCollider2D ---
+
+void PolygonCollider2D::SetPoints(std::vector<Vec2> outline) {
+    points = std::move(outline);
+    ColliderBody& cb = PhysicsAccess::Body(this);
+    cb.outline = points;
+    cb.pieces = Physics2D::ConvexPiecesShared(cb.outline);
+    cb.haveGeometry = false;  // the fixtures are remade from them in the next step
+    cb.fixtures.reserve(cb.pieces.size());
+    PhysicsAccess::PieceList().reserve(cb.pieces.size());
+}
+
 // --- Physics2D ---
 
 namespace Physics2D {
@@ -450,20 +482,26 @@ namespace {
 void Deliver(Collider2D* self, const Ref<Collider2D>& other) {
     GameObject* go = self->gameObject();
     if (!go) return;
-    std::vector<Ref<Component>> targets;
-    for (Component* c : go->GetComponents<Component>()) targets.emplace_back(c);
+    // A list kept from call to call (taken, so that a call inside a handler
+    // gets a fresh one).
+    std::vector<Ref<Component>> targets = std::move(S().spareTargets);
+    targets.clear();
+    go->ForEachComponent<Component>([&](Component* c) { targets.emplace_back(c); });
     for (auto& ref : targets) {
         Collider2D* o = other.get();
-        if (!o) return;
+        if (!o) break;
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled()) continue;
         c->OnTriggerEnter(*o);
     }
+    targets.clear();
+    S().spareTargets = std::move(targets);
 }
 
 bool Touching(const Collider2D* a, const Collider2D* b) {
-    auto it = S().touching.find(KeyOf(a, b));
-    return it != S().touching.end() && it->second > 0;
+    const PairKey key = KeyOf(a, b);
+    auto it = TouchingAt(key);
+    return it != S().touching.end() && it->first == key && it->second > 0;
 }
 
 }  // namespace
@@ -487,8 +525,10 @@ void Step(float dt) {
 
     // Contacts were only recorded inside the step (the world is locked there);
     // game code runs now, when it may switch colliders off or destroy objects.
-    auto events = std::move(s.began);
-    s.began.clear();
+    // Swapped with a list kept for the next step, as the moves below.
+    std::vector<Event>& events = s.delivering;
+    events.clear();
+    std::swap(events, s.began);
     for (auto& e : events) {
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
@@ -497,6 +537,7 @@ void Step(float dt) {
         Deliver(a, e.b);
         if (Collider2D* bb = e.b.get()) Deliver(bb, e.a);
     }
+    events.clear();
 
     // Swapped with a list kept for the next step, so no step allocates one.
     static std::vector<Ref<Rigidbody2D>> moves;

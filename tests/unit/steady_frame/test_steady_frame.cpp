@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "ball/FootballHandler.h"
+#include "ball/FootballSpawner.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "field/CarManager.h"
+#include "field/MoveObjects.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/render/Renderer.h"
@@ -81,6 +88,71 @@ TEST_F(SteadyFrame, AllocatesNothing) {
     EXPECT_GT(steady, 300) << "too few steady frames to judge";
     EXPECT_TRUE(failures.empty()) << failures.size() << " steady frames allocated, first: "
                                   << (failures.empty() ? "" : failures.front());
+}
+
+// A ball in flight over the walkers is tested against them every frame; the
+// frames of its flight in which nothing else happens allocate nothing
+// either. Its collider is off, so that it meets nobody: only its flight and
+// the walkers' test run.
+TEST_F(SteadyFrame, ABallInFlightAllocatesNothing) {
+    for (int i = 0; i < 600; ++i) Frame();
+    Tolvar::Brisko::FootballSpawner* spawner = nullptr;
+    for (auto& obj : engine::SceneManager::ActiveScene()->objects())
+        if (auto* s = obj->GetComponent<Tolvar::Brisko::FootballSpawner>()) spawner = s;
+    ASSERT_TRUE(spawner && spawner->PlayerPrefab);
+    // The street stands still, so that no walker or vehicle arrives (and
+    // starts its turn) during a flight: the frames judged are the ball's.
+    for (auto& obj : engine::SceneManager::ActiveScene()->objects())
+        if (auto* move = obj->GetComponent<MoveObjects>()) move->speed = 0;
+    int steady = 0;
+    std::vector<std::string> failures;
+    for (int kick = 0; kick < 4; ++kick) {
+        // The extra balls are the test's: their misses must not end the game.
+        if (GameManagerGM* gm = GameManagerGM::Instance.get(); gm && gm->HandBalls < 5) gm->HandBalls = 5;
+        engine::GameObject* ball = engine::Instantiate(spawner->PlayerPrefab, spawner->transform()->position());
+        ASSERT_TRUE(ball);
+        auto* handler = ball->GetComponent<Tolvar::Brisko::FootballHandler>();
+        ASSERT_TRUE(handler);
+        handler->SetDirection({0.2f * float(kick - 2), 3.0f, 0});
+        handler->SetSpeed(spawner->PlayerSpeed);
+        ball->GetComponent<engine::CircleCollider2D>()->SetEnabled(false);
+        const engine::Ref<engine::GameObject> alive(ball);
+        Frame();  // its first frame
+        // Judged: the frames it flies through from start to end, untouched
+        // (not the one that reports its miss, nor any after a nutmeg).
+        auto flying = [&] { return alive && ball->activeInHierarchy() && handler->move && !handler->isPassThroughPlayer; };
+        for (int i = 0; i < 120 && flying(); ++i) {
+            const FrameRecord r = Frame();
+            if (!r.steady || !flying()) continue;
+            ++steady;
+            if (r.allocations != 0)
+                failures.push_back("kick " + std::to_string(kick) + ", frame " + std::to_string(i) + ": " +
+                                   std::to_string(r.allocations) + " allocations");
+        }
+        for (int i = 0; i < 150; ++i) Frame();  // gone, and its miss reported
+    }
+    EXPECT_GT(steady, 40) << "too few steady frames of a ball in flight to judge";
+    EXPECT_TRUE(failures.empty()) << failures.size() << " steady frames allocated, first: "
+                                  << (failures.empty() ? "" : failures.front());
+}
+
+// A vehicle's outline is split into convex pieces when the field is built:
+// the step in which a vehicle first drives on makes none (nor anything else).
+TEST_F(SteadyFrame, AVehicleSwitchedOnForTheFirstTimeAllocatesNothingInTheStep) {
+    for (int i = 0; i < 60; ++i) Frame();
+    GameManagerGM* gm = GameManagerGM::Instance.get();
+    ASSERT_TRUE(gm);
+    int tried = 0;
+    for (CarManager* car : gm->carManagers) {
+        if (car->gameObject()->activeSelf()) continue;
+        car->gameObject()->SetActive(true);
+        const std::uint64_t before = bench::AllocationsOnThisThread();
+        engine::Physics2D::Step(kDt);
+        EXPECT_EQ(bench::AllocationsOnThisThread() - before, 0u) << car->gameObject()->name;
+        car->gameObject()->SetActive(false);
+        ++tried;
+    }
+    EXPECT_GT(tried, 0) << "no vehicle waiting to drive on";
 }
 
 }  // namespace
