@@ -82,9 +82,15 @@ static void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
 }
 
 void RefreshTree(GameObject* go) {
-    std::vector<GameObject*> tree;
+    // Lists kept from call to call, so that switching an object on or off
+    // makes none; taken while in use, as the hooks may switch others.
+    static std::vector<GameObject*> spareTree;
+    static std::vector<Ref<Component>> spareComps;
+    std::vector<GameObject*> tree = std::move(spareTree);
+    std::vector<Ref<Component>> comps = std::move(spareComps);
+    tree.clear();
+    comps.clear();
     CollectTree(go, tree);
-    std::vector<Ref<Component>> comps;
     for (GameObject* g : tree)
         for (auto& c : g->components()) comps.emplace_back(c.get());
     for (auto& ref : comps) {
@@ -97,6 +103,10 @@ void RefreshTree(GameObject* go) {
             CancelInvokesOf(c);
         }
     }
+    tree.clear();
+    comps.clear();
+    spareTree = std::move(tree);
+    spareComps = std::move(comps);
 }
 
 void BeginBuild() { ++gBuildDepth; }

@@ -231,7 +231,12 @@ bool Component::IsInvoking(const std::string& name) const {
 namespace core {
 
 void StopRoutinesOf(Component* c) {
-    for (std::uint64_t id : Snapshot()) {
+    // Only the routines to stop are listed (most calls find none, and make no
+    // list), then each is looked up again: stopping one may end others.
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, rec] : gRoutines)
+        if (rec->owner.get() == c || !rec->owner) ids.push_back(id);
+    for (std::uint64_t id : ids) {
         auto it = gRoutines.find(id);
         if (it == gRoutines.end()) continue;
         RoutineRec& rec = *it->second;
