@@ -1,6 +1,7 @@
 // A ball in flight: misses at the top, nutmeg tests against the walkers that
 // were on the field at the kick, the window's ends, several walkers in one
 // frame, and the deviated path.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "scenes/GameScene.h"
 #include "screens/GamePlayPanel.h"
 #include "screens/GameUIManager.h"
+#include "art/Vehicles.h"
+#include "engine/Image.h"
 #include "test_ball_fixture.h"
 
 using namespace ball_test;
@@ -589,6 +592,102 @@ INSTANTIATE_TEST_SUITE_P(Flight, BesideTheWheelTest,
                                            BesideTheWheelCase{"ClearOfTheOtherWheel", 0.42f, false},
                                            BesideTheWheelCase{"OverTheWheel", -0.52f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The ground shadows and the ball's trail are drawn art, not colliders: a
+// shadow at the feet of a walker and under a vehicle, drawn beneath them; the
+// ball's shadow with it, and its trail of puffs only once it flies, at the
+// places it was drawn at before. No collider comes with any of them.
+TEST_F(FlightTest, ShadowsAndTrailAreDrawnArtWithoutColliders) {
+    PlayerManager* w = nullptr;
+    CarManager* car = nullptr;
+    Load([&w, &car] {
+        engine::GameObject* walker = field::BuildWalker(0, GameArtPixelsPerUnit());
+        walker->GetComponent<MoveObjects>()->SetEnabled(false);
+        walker->transform.localPosition.x = -2.0f;
+        w = walker->GetComponent<PlayerManager>();
+        engine::GameObject* vehicle = field::BuildVehicle(1, GameArtPixelsPerUnit());
+        vehicle->GetComponent<MoveObjects>()->SetEnabled(false);
+        vehicle->transform.localPosition.x = 2.4f;
+        car = vehicle->GetComponent<CarManager>();
+    });
+    w->CancelInvoke();
+
+    // A walker: the shadow at its feet, drawn under it; its colliders are
+    // its walk frames' outlines and nothing else.
+    engine::GameObject* shadow = nullptr;
+    for (int i = 0; i < w->transform()->childCount(); ++i)
+        if (w->transform()->GetChild(i)->gameObject()->name == "shadow") shadow = w->transform()->GetChild(i)->gameObject();
+    ASSERT_NE(shadow, nullptr);
+    auto* shadowSprite = shadow->GetComponent<engine::SpriteRenderer>();
+    ASSERT_TRUE(shadowSprite && shadowSprite->sprite && shadowSprite->enabled());
+    EXPECT_LT(shadowSprite->sortingOrder, w->spriteRenderer->sortingOrder);
+    EXPECT_NEAR(shadow->transform.position().y, w->transform()->position().y, 0.05f) << "at the feet";
+    const auto walkerColliders = w->gameObject()->GetComponentsInChildren<engine::Collider2D>(true);
+    EXPECT_EQ(walkerColliders.size(), w->animationSprites.size());
+    for (engine::Collider2D* c : walkerColliders) EXPECT_EQ(c->gameObject(), w->gameObject());
+
+    // A vehicle: its picture carries a faint shadow on the road under the
+    // gap (below the underbody, where no collider reaches); its colliders
+    // are the body's outline above the gap and the wheels.
+    const art::VehicleArt look = art::MakeVehicle(1, GameArtPixelsPerUnit());  // slot 1: the van
+    const engine::Image& body = car->GetComponent<engine::SpriteRenderer>()->sprite->texture->image();
+    const int groundRow = int(std::lround((1.0f - look.bodyPivot.y) * float(body.height)));
+    const float groundAlpha = float(body.Pixel(body.width / 2, groundRow)[3]) / 255.0f;
+    EXPECT_GT(groundAlpha, 0.05f) << "a shadow under the vehicle";
+    EXPECT_LT(groundAlpha, 0.5f) << "a faint one: the gap stays readable";
+    int bodyColliders = 0, wheelColliders = 0;
+    for (engine::Collider2D* c : car->gameObject()->GetComponentsInChildren<engine::Collider2D>(true)) {
+        if (auto* circle = dynamic_cast<engine::CircleCollider2D*>(c)) {
+            EXPECT_FLOAT_EQ(circle->radius, car->wheelRadius);
+            ++wheelColliders;
+        } else if (auto* poly = dynamic_cast<engine::PolygonCollider2D*>(c)) {
+            for (engine::Vec2 p : poly->points) EXPECT_GE(p.y, look.gapTop - 1e-4f) << "nothing below the underbody";
+            ++bodyColliders;
+        }
+    }
+    EXPECT_EQ(wheelColliders, 2);
+    EXPECT_GE(bodyColliders, 1);
+
+    // The ball: one collider, its own drawn disc; its shadow drawn from the
+    // start, the trail only once it has moved, each puff at an earlier place.
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    const auto ballColliders = b->gameObject()->GetComponentsInChildren<engine::Collider2D>(true);
+    ASSERT_EQ(ballColliders.size(), 1u);
+    EXPECT_EQ(ballColliders[0]->gameObject(), b->gameObject());
+    EXPECT_FLOAT_EQ(static_cast<engine::CircleCollider2D*>(ballColliders[0])->radius, field::kBallRadius);
+    engine::SpriteRenderer* ballShadow = nullptr;
+    std::vector<engine::SpriteRenderer*> puffs;
+    for (int i = 0; i < b->transform()->childCount(); ++i) {
+        engine::GameObject* child = b->transform()->GetChild(i)->gameObject();
+        if (child->name == "ballShadow") ballShadow = child->GetComponent<engine::SpriteRenderer>();
+        if (child->name == "ballTrail") puffs.push_back(child->GetComponent<engine::SpriteRenderer>());
+    }
+    ASSERT_NE(ballShadow, nullptr);
+    ASSERT_EQ(puffs.size(), 3u);
+    const int ballOrder = b->GetComponent<engine::SpriteRenderer>()->sortingOrder;
+    const auto litPuffs = [&] {
+        return int(std::count_if(puffs.begin(), puffs.end(), [](engine::SpriteRenderer* r) { return r->enabled(); }));
+    };
+    EXPECT_EQ(litPuffs(), 0) << "no trail before the ball has flown";
+    std::vector<engine::Vec3> drawnAt{b->transform()->position()};
+    for (int i = 0; i < 6; ++i) {
+        engine::Engine::Frame(dt);
+        drawnAt.push_back(b->transform()->position());
+        EXPECT_EQ(litPuffs(), std::min(i + 1, 3)) << "frame " << i;
+    }
+    EXPECT_TRUE(ballShadow->enabled());
+    EXPECT_EQ(ballShadow->sortingOrder, ballOrder - 1) << "just behind the ball";
+    for (std::size_t k = 0; k < puffs.size(); ++k) {
+        const engine::Vec3 at = puffs[k]->transform()->position(), was = drawnAt[drawnAt.size() - 2 - k];
+        EXPECT_NEAR(at.x, was.x, 1e-4f) << "puff " << k;
+        EXPECT_NEAR(at.y, was.y, 1e-4f) << "puff " << k;
+        EXPECT_EQ(puffs[k]->sortingOrder, ballOrder - 1);
+        if (k > 0) {
+            EXPECT_LT(puffs[k]->color.a, puffs[k - 1]->color.a) << "older puffs fainter";
+        }
+    }
+}
 
 }  // namespace
 
