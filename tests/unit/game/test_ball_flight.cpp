@@ -20,6 +20,10 @@
 #include "screens/GameUIManager.h"
 #include "art/Vehicles.h"
 #include "engine/Image.h"
+#include "screens/NutmegBurst.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/RectTransform.h"
 #include "test_ball_fixture.h"
 
 using namespace ball_test;
@@ -77,12 +81,26 @@ protected:
     }
 
     int Score() const { return GameUIManager::Instance->gamePlayPanel->score; }
+    /// Nutmeg bursts on show now, and whether each one drawn shows "+1".
+    static int BurstsShowing() {
+        NutmegBurst* burst = GameUIManager::Instance->gamePlayPanel->nutmegBurst.get();
+        int n = 0;
+        for (const NutmegBurst::Slot& s : burst->slots)
+            if (s.root && s.t >= 0 && s.root->gameObject()->activeSelf() && s.numberText && s.numberText->text == "+1") ++n;
+        return n;
+    }
+    /// Times a clip was started since the history was last cleared.
+    static int Plays(const std::string& clip) {
+        const auto& h = engine::Audio::History();
+        return int(std::count_if(h.begin(), h.end(), [&](const engine::Audio::PlayRecord& r) { return r.clipName == clip; }));
+    }
 
     FootballSpawner* spawner = nullptr;
 };
 
 TEST_F(FlightTest, PlainMissReportsOnceAndEndsThatFrame) {
     Load();
+    engine::Audio::ClearHistory();
     FootballHandler* b = Kick({0, -3, 0});
     ASSERT_NE(b, nullptr);
     engine::Ref<engine::GameObject> ball(b->gameObject());
@@ -97,6 +115,8 @@ TEST_F(FlightTest, PlainMissReportsOnceAndEndsThatFrame) {
     EXPECT_GT(ball->transform.position().y, 3.5f);
     EXPECT_TRUE(b->turnOff);
     EXPECT_EQ(manager->HandBalls, 4);
+    EXPECT_EQ(Plays("MissAww"), 1) << "the miss is heard";
+    EXPECT_EQ(BurstsShowing(), 0);
     engine::Engine::RunFor(2.5f);
     EXPECT_EQ(manager->HandBalls, 4);
     EXPECT_FALSE(ball) << "the 2 s timer destroys the ball";
@@ -489,8 +509,13 @@ TEST_P(DrawnPassTest, WhatIsDrawnAtTheFeetDecides) {
         before = p;
         rBefore = r;
     }
-    engine::Engine::RunFrames(30, dt);
+    int burstsSeen = BurstsShowing();
+    for (int i = 0; i < 30; ++i) {
+        engine::Engine::Frame(dt);
+        burstsSeen = std::max(burstsSeen, BurstsShowing());
+    }
     EXPECT_EQ(touched, c.overFoot) << "drawn over the foot, or clear of the legs";
+    EXPECT_EQ(burstsSeen, c.overFoot ? 0 : 1) << "a burst and \"+1\" for the nutmeg only";
     if (c.overFoot) {
         EXPECT_FALSE(b->isPassThroughPlayer);
         EXPECT_FALSE(b->move) << "deflected off the foot";
@@ -524,8 +549,10 @@ TEST_F(FlightTest, BallUnderAVehicleIsDrawnBehindItsBody) {
     const int bodyOrder = car->GetComponent<engine::SpriteRenderer>()->sortingOrder;
     EXPECT_GT(sprite->sortingOrder, bodyOrder) << "in front before it gets there";
     bool counted = false;
+    int burstsSeen = 0;
     for (int i = 0; i < 90 && b->gameObject()->activeSelf(); ++i) {
         engine::Engine::Frame(dt);
+        burstsSeen = std::max(burstsSeen, BurstsShowing());
         if (b->isPassThroughCar) counted = true;
         if (counted) {
             EXPECT_LT(sprite->sortingOrder, bodyOrder) << "frame " << i;
@@ -533,6 +560,7 @@ TEST_F(FlightTest, BallUnderAVehicleIsDrawnBehindItsBody) {
     }
     EXPECT_TRUE(counted);
     EXPECT_EQ(Score(), 1);
+    EXPECT_EQ(burstsSeen, 1) << "a burst and \"+1\" under the vehicle";
 }
 
 // A weak kick's ball rising beside a wheel of the city bus: drawn clear of

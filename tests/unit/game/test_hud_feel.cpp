@@ -50,6 +50,11 @@ TEST_P(NutmegBurstTest, BurstAndRisingNumberAtThePlaceOverInWellUnderASecond) {
     EXPECT_EQ(burst->Showing(), 0);
     panel->ShowNutmegAt(c.at);
     ASSERT_EQ(burst->Showing(), 1);
+    for (const auto& s : burst->slots) {
+        if (s.t >= 0) {
+            EXPECT_TRUE(s.root->gameObject()->activeSelf()) << "drawn";
+        }
+    }
     EXPECT_TRUE(Played("NutmegCheer"));
 
     const NutmegBurst::Slot* slot = nullptr;
