@@ -445,9 +445,10 @@ INSTANTIATE_TEST_SUITE_P(Flight, PoseChangeTest,
 // A street walker frozen in its most open walk frame, and the game's ball
 // kicked straight up at it: drawn passing between the feet clear of them it
 // is a nutmeg; drawn over a foot it is a hit.
+enum class Pass { BetweenTheFeet, OverAFoot, BesideTheWalker };
 struct DrawnPassCase {
     const char* name;
-    bool overFoot;
+    Pass pass;
 };
 
 class DrawnPassTest : public FlightTest, public ::testing::WithParamInterface<DrawnPassCase> {};
@@ -471,14 +472,22 @@ TEST_P(DrawnPassTest, WhatIsDrawnAtTheFeetDecides) {
     const float marker = w->transform()->GetChild(2)->position().x;
     const float half = w->xMax;
     ASSERT_GT(half, 0.0f);
-    // Centred in the gap, or a ball's radius beyond its end: over the foot.
-    spawner->transform()->localPosition.x = c.overFoot ? marker + half + field::kBallRadius * 0.8f : marker;
-    FootballHandler* b = Kick({0, -3, 0});
-    ASSERT_NE(b, nullptr);
-
     const art::WalkerArt look = art::MakeWalker(index, GameArtPixelsPerUnit());
     const engine::Vec3 feet = w->transform()->position();
     const float scale = field::WalkerScale(index);
+    // Centred in the gap; a ball's radius beyond its end: over the foot; or
+    // clear of the walker's outer foot, beside it.
+    float outerFoot = -1e9f;
+    for (engine::Vec2 p : look.outlines[std::size_t(frame)])
+        if (p.y < 0.3f) outerFoot = std::max(outerFoot, feet.x + p.x * scale);
+    const float startX = c.pass == Pass::BetweenTheFeet ? marker
+                         : c.pass == Pass::OverAFoot    ? marker + half + field::kBallRadius * 0.8f
+                                                        : outerFoot + field::kBallRadius * 1.4f;
+    spawner->transform()->localPosition.x = startX;
+    const bool overFoot = c.pass == Pass::OverAFoot, nutmeg = c.pass == Pass::BetweenTheFeet;
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+
     // The disc as drawn in each frame in front of the walker's depth line,
     // and where it passes that line (between two drawn frames), against the
     // walker's picture.
@@ -514,22 +523,22 @@ TEST_P(DrawnPassTest, WhatIsDrawnAtTheFeetDecides) {
         engine::Engine::Frame(dt);
         burstsSeen = std::max(burstsSeen, BurstsShowing());
     }
-    EXPECT_EQ(touched, c.overFoot) << "drawn over the foot, or clear of the legs";
-    EXPECT_EQ(burstsSeen, c.overFoot ? 0 : 1) << "a burst and \"+1\" for the nutmeg only";
-    if (c.overFoot) {
-        EXPECT_FALSE(b->isPassThroughPlayer);
-        EXPECT_FALSE(b->move) << "deflected off the foot";
-        EXPECT_EQ(manager->HandBalls, 4);
-        EXPECT_EQ(Score(), 0);
-    } else {
-        EXPECT_TRUE(b->isPassThroughPlayer);
-        EXPECT_EQ(manager->HandBalls, 5);
-        EXPECT_EQ(Score(), 1);
-    }
+    EXPECT_EQ(touched, overFoot) << "drawn over the foot, or clear of the walker";
+    EXPECT_EQ(burstsSeen, nutmeg ? 1 : 0) << "a burst and \"+1\" for the nutmeg only";
+    EXPECT_EQ(b->isPassThroughPlayer, nutmeg);
+    EXPECT_EQ(Score(), nutmeg ? 1 : 0);
+    EXPECT_EQ(b->move, !overFoot) << "deflected off the foot, else flying on";
+    // Once it is gone: the nutmeg keeps the hand; the hit, and the ball that
+    // flew on beside the walker and left the top, each cost a ball.
+    engine::Ref<engine::GameObject> ball(b->gameObject());
+    for (int i = 0; i < 150 && ball && ball->activeSelf(); ++i) engine::Engine::Frame(dt);
+    EXPECT_EQ(manager->HandBalls, nutmeg ? 5 : 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flight, DrawnPassTest,
-                         ::testing::Values(DrawnPassCase{"BetweenTheFeet", false}, DrawnPassCase{"OverAFoot", true}),
+                         ::testing::Values(DrawnPassCase{"BetweenTheFeet", Pass::BetweenTheFeet},
+                                           DrawnPassCase{"OverAFoot", Pass::OverAFoot},
+                                           DrawnPassCase{"BesideTheWalker", Pass::BesideTheWalker}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Under a parked vehicle between its wheels: a nutmeg, and from that frame on
