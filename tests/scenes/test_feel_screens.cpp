@@ -1,7 +1,7 @@
 // Screenshot sequences of the moments that must read at a glance, from a
 // bot's game: a nutmeg's burst and "+1", a vehicle nutmeg with the ball drawn
-// behind the body, and the HUD with a bag bonus beside the bag and a
-// two-digit hand. Writes PNGs to $TUNNEL_SCREENSHOT_DIR/feel (skipped when
+// behind the body, the HUD with a bag bonus beside the bag and a two-digit
+// hand, and the first frame of the game. Writes PNGs to $TUNNEL_SCREENSHOT_DIR/feel (skipped when
 // it is not set).
 #include <gtest/gtest.h>
 
@@ -39,6 +39,11 @@ TEST(FeelScreens, NutmegVehicleNutmegAndHud) {
     const auto shot = [&](const std::string& name) {
         EXPECT_TRUE(engine::Renderer::SaveScreenshot((dir / (name + ".png")).string())) << name;
     };
+    // The first frame of the game, before any frame has run, and a moment
+    // later with the opening shade lifting.
+    shot("first-frame");
+    for (int i = 0; i < 24; ++i) game.Frame();
+    shot("first-frame-lifting");
     // Frames after the point at which each picture of a sequence is taken.
     const int after[] = {0, 8, 18, 30};
     int walkerShots = 0, vehicleShots = 0;
