@@ -9,6 +9,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -202,6 +203,10 @@ float AudioSource::time() const {
 
 namespace Audio {
 
+namespace {
+std::atomic<long long> mixedBytes{0};
+}  // namespace
+
 void Init(bool withDevice) {
     AudioState& s = S();
     if (s.device || !withDevice) return;
@@ -219,7 +224,17 @@ void Init(bool withDevice) {
     s.channels = channels;
     Mix_AllocateChannels(32);
     s.channelOwner.assign(32, nullptr);
+    mixedBytes = 0;
+    // Counted on the device's own thread, after each buffer is mixed.
+    Mix_SetPostMix([](void*, Uint8*, int bytes) { mixedBytes += bytes; }, nullptr);
     s.device = true;
+}
+
+double MixedSeconds() {
+    const AudioState& s = S();
+    if (!s.device || s.frequency <= 0) return 0;
+    const int bytesPerFrame = s.channels * int(SDL_AUDIO_BITSIZE(s.format) / 8);
+    return double(mixedBytes.load()) / (double(s.frequency) * std::max(1, bytesPerFrame));
 }
 
 void Shutdown() {
@@ -227,6 +242,7 @@ void Shutdown() {
     for (AudioSource* src : std::vector<AudioSource*>(s.sources)) src->Stop();
     if (!s.device) return;
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     for (auto& [key, chunk] : s.chunks) Mix_FreeChunk(chunk.chunk);
     s.chunks.clear();
     s.channelOwner.clear();

@@ -20,6 +20,9 @@ int PlayingChannels();
 void Update(float unscaledDt);
 /// Seconds on the audio clock.
 double Now();
+/// Seconds of sound the device has mixed since it opened (0 without one):
+/// where a recording of the output has got to.
+double MixedSeconds();
 
 /// One Play() call, as tests see it.
 struct PlayRecord {
