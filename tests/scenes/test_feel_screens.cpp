@@ -1,8 +1,8 @@
 // Screenshot sequences of the moments that must read at a glance, from a
 // bot's game: a nutmeg's burst and "+1", a vehicle nutmeg with the ball drawn
 // behind the body, the HUD with a bag bonus beside the bag and a two-digit
-// hand, and the first frame of the game. Writes PNGs to $TUNNEL_SCREENSHOT_DIR/feel (skipped when
-// it is not set).
+// hand, and the first frame of the game. Writes PNGs to
+// $TUNNEL_SCREENSHOT_DIR/feel (skipped when it is not set).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
