@@ -575,8 +575,9 @@ std::string Table(const nlohmann::ordered_json& r) {
         for (const char* run : {"cold", "warm"}) {
             if (!s[run].is_object() || !s[run].contains("loads")) continue;
             const auto& c = s[run]["artCache"];
-            std::snprintf(line, sizeof line, "Scene loads (%s: %d walkers read from the art cache, %d built; ms):",
-                          run, c.value("read", -1), c.value("built", -1));
+            std::snprintf(line, sizeof line,
+                          "Scene loads (%s: %d art cache files read, %d stored, %d walkers drawn; ms):", run,
+                          c.value("read", -1), c.value("written", -1), c.value("built", -1));
             t << line;
             for (const auto& l : s[run]["loads"]) {
                 std::snprintf(line, sizeof line, " %s %.1f;", l["scene"].get<std::string>().c_str(),
