@@ -54,6 +54,7 @@
 #include "game/GameConstants.h"
 #include "game/GameData.h"
 #include "game/GameManagerGM.h"
+#include "online/AdsManager.h"
 #include "scenes/WalkerAssets.h"
 #include "tools/bench/Chart.h"
 #include "tools/bench/CountingNew.h"
@@ -315,8 +316,11 @@ bool StartBenchRun() {
 
 // --- Screenshots (to compare the pictures before and after a cut) ---
 
-/// The same seeded states every time: each front-end scene, the game after a
-/// few seconds of the bot's play, its pause screen and the game over.
+/// The same seeded states every time: the title at several moments, the
+/// loading screen, the login and start screens, the lesson, the game after a
+/// few seconds of the bot's play, its pause screen, a full field, the game
+/// over, and the house adverts over the menu. Every frame on the way is drawn,
+/// as a player's would be, so the pictures show what the frames drew.
 int Screenshots(const std::string& dir) {
     if (!StartBenchRun()) return 1;
     fs::create_directories(dir);
@@ -324,11 +328,31 @@ int Screenshots(const std::string& dir) {
     auto shot = [&](const std::string& name) {
         if (!engine::Renderer::SaveScreenshot((fs::path(dir) / (name + ".png")).string())) ++failures;
     };
-    for (const char* name : {"Splash", "Login", "Start"}) {
+    auto frames = [](int n) {
+        for (int i = 0; i < n; ++i) Skip();
+    };
+    LoadNow("Splash");
+    int at = 0;
+    for (int f : {1, 20, 45, 90, 150, 200}) {
+        frames(f - at);
+        at = f;
+        shot(f == 45 ? "Splash" : "Splash-" + std::to_string(f));
+    }
+    GameConstants::NextScene = "Start";
+    LoadNow("Loading");
+    shot("Loading");
+    for (const char* name : {"Login", "Start"}) {
         LoadNow(name);
-        for (int i = 0; i < 45; ++i) Skip();
+        frames(45);
         shot(name);
     }
+    frames(155);
+    shot("Start-200");
+    LoadNow("Tutorial");
+    frames(60);
+    shot("Tutorial");
+    frames(240);
+    shot("Tutorial-300");
     SaveBag();
     GameConstants::SetGocrazy(true);
     LoadNow("Game");
@@ -341,13 +365,69 @@ int Screenshots(const std::string& dir) {
     engine::Input::BackKey(true);
     Skip();
     engine::Input::BackKey(false);
-    for (int i = 0; i < 60; ++i) Skip();
+    frames(60);
     shot("Pause");
+    frames(120);
+    shot("Pause-180");
+    if (engine::GameObject* resume = engine::UI::FindClickableButton("playButton")) {
+        const engine::Vec2 c = engine::UI::CenterOf(resume);
+        engine::Input::PointerPress(c);
+        Skip();
+        engine::Input::PointerRelease(c);
+        frames(10);
+    }
     engine::Time::timeScale = 1;
+    LoadNow("Game");
+    Skip();
+    bot::Bot fieldBot;
+    for (long i = 0; i < 60L * 60 * 20 && GameConstants::GameScore <= 25; ++i) {
+        fieldBot.Tick();
+        Skip();
+    }
+    for (int i = 0; i < 300; ++i) {
+        fieldBot.Tick();
+        Skip();
+    }
+    shot("FullField");
     LoadNow("Gameover");
-    for (int i = 0; i < 120; ++i) Skip();
+    frames(120);
     shot("Gameover");
     Boot::Stop();
+
+    // The house adverts, in front of the start menu.
+    BootDef def;
+    def.drawHeadlessFrames = true;
+    def.temporaryName = "tunnel-bench";
+    def.seed = 1;
+    def.adverts = BootDef::Adverts::House;
+    def.firstScene = "Start";
+    std::string error;
+    if (!Boot::Start(def, &error)) {
+        std::cerr << "tunnel-bench: " << error << "\n";
+        ++failures;
+    } else {
+        frames(120);
+        if (AdsManager* ads = AdsManager::Instance.get()) {
+            ads->ShowInterstitialAd();
+            frames(30);
+            shot("Advert-interstitial");
+            frames(300);
+            shot("Advert-interstitial-closable");
+            if (engine::GameObject* close = engine::UI::FindClickableButton("advertClose")) {
+                const engine::Vec2 c = engine::UI::CenterOf(close);
+                engine::Input::PointerPress(c);
+                Skip();
+                engine::Input::PointerRelease(c);
+            }
+            frames(300);
+            ads->ShowRewardBasedVideo([] {});
+            frames(30);
+            shot("Advert-rewarded");
+        } else {
+            ++failures;
+        }
+        Boot::Stop();
+    }
     Boot::Shutdown();
     return failures == 0 ? 0 : 1;
 }
