@@ -27,6 +27,92 @@ bool gClipEmpty = false;
 std::unordered_set<Texture*> gUploaded;
 int gUploads = 0;
 
+// --- The frame's draw commands ---
+//
+// A frame's drawing is recorded as a list of commands and run at its end.
+// When the first commands of the list have been the same for two frames
+// running and cost enough to draw, they are drawn once into a picture of the
+// whole output (the frame cache) and the frames after it start with one
+// opaque copy of that picture, drawing only the rest: a pause or game-over
+// screen over a frozen game, a menu over its backdrop. Drawing into a picture
+// of the output's own pixel format runs the same blending as drawing on the
+// output, so the pixels are the same.
+
+struct Command {
+    enum Kind : std::uint8_t { Clear, Fill, Copy, Geometry };
+    Kind kind = Clear;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    int flip = SDL_FLIP_NONE;
+    bool clipped = false;  // false: no clip rectangle at all
+    SDL_Rect clip{};
+    SDL_Color color{};
+    SDL_Texture* native = nullptr;
+    std::uint64_t content = 0;  // the texture's content id
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    SDL_Vertex verts[4]{};
+};
+
+bool operator==(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool operator==(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool operator==(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool Same(const Command& a, const Command& b) {
+    if (a.kind != b.kind || a.blend != b.blend || a.flip != b.flip || a.clipped != b.clipped ||
+        !(a.color == b.color) || a.native != b.native || a.content != b.content)
+        return false;
+    if (a.clipped && !(a.clip == b.clip)) return false;
+    switch (a.kind) {
+    case Command::Clear:
+        return true;
+    case Command::Fill:
+        return a.dst == b.dst;
+    case Command::Copy:
+        return a.src == b.src && a.dst == b.dst;
+    case Command::Geometry:
+        for (int i = 0; i < 4; ++i) {
+            const SDL_Vertex &u = a.verts[i], &v = b.verts[i];
+            if (u.position.x != v.position.x || u.position.y != v.position.y || !(u.color == v.color) ||
+                u.tex_coord.x != v.tex_coord.x || u.tex_coord.y != v.tex_coord.y)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+struct FrameCommands {
+    bool recording = false;
+    // Something the recorded commands use was about to change mid-frame, so
+    // they were drawn at once: this frame neither uses nor makes the cache.
+    bool drawnEarly = false;
+    std::size_t drawn = 0;  // commands of `list` already run
+    std::vector<Command> list, previous;
+    std::size_t previousCommon = 0;  // how many of the previous frame's matched the one before
+    // The clip rectangle currently set on the renderer, to set it only when it changes.
+    bool clipKnown = false, clipSet = false;
+    SDL_Rect clipNow{};
+    // The current Graphics::SetClip state, stamped on each command.
+    bool clipped = false;
+    SDL_Rect clip{};
+};
+
+struct FrameCache {
+    bool enabled = true;
+    bool valid = false;
+    std::size_t commands = 0;  // how many of the frame's first commands it holds
+    SDL_Texture* target = nullptr;
+    int w = 0, h = 0;
+    Uint32 format = SDL_PIXELFORMAT_RGB888;
+    // The renderer has no render targets (or refused one): no cache until
+    // the next renderer.
+    bool unavailable = false;
+    int bakes = 0, uses = 0;
+};
+
+FrameCommands gFrame;
+FrameCache gCache;
+
 Uint8 ToByte(float v) { return Uint8(std::lround(Clamp(v, 0, 1) * 255.0f)); }
 
 SDL_FPoint ToPixels(Vec2 canvas) {
@@ -34,7 +120,10 @@ SDL_FPoint ToPixels(Vec2 canvas) {
     return {gView.x + canvas.x * s, gView.y + canvas.y * (gView.h / Camera::canvasHeight)};
 }
 
+void DrawRecordedNow();
+
 void FreeMirror(Texture* tex) {
+    if (tex->nativeMirror) DrawRecordedNow();
     if (tex->nativeMirror && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->nativeMirror));
     tex->nativeMirror = nullptr;
     tex->mirrorVersion = 0;
@@ -62,6 +151,162 @@ SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
     return m;
 }
 
+void SetClipNow(const Command& c) {
+    if (gFrame.clipKnown && gFrame.clipSet == c.clipped && (!c.clipped || gFrame.clipNow == c.clip)) return;
+    SDL_RenderSetClipRect(gRenderer, c.clipped ? &c.clip : nullptr);
+    gFrame.clipKnown = true;
+    gFrame.clipSet = c.clipped;
+    gFrame.clipNow = c.clip;
+}
+
+void Run(const Command& c) {
+    SetClipNow(c);
+    switch (c.kind) {
+    case Command::Clear:
+        SDL_SetRenderDrawColor(gRenderer, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderClear(gRenderer);
+        break;
+    case Command::Fill:
+        SDL_SetRenderDrawBlendMode(gRenderer, c.blend);
+        SDL_SetRenderDrawColor(gRenderer, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderFillRectF(gRenderer, &c.dst);
+        break;
+    case Command::Copy:
+        SDL_SetTextureColorMod(c.native, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(c.native, c.color.a);
+        SDL_SetTextureBlendMode(c.native, c.blend);
+        // The plain copy unless flipped: the software renderer's copy with a
+        // flip goes through a temporary picture for every draw.
+        if (c.flip == SDL_FLIP_NONE) SDL_RenderCopyF(gRenderer, c.native, &c.src, &c.dst);
+        else SDL_RenderCopyExF(gRenderer, c.native, &c.src, &c.dst, 0, nullptr, SDL_RendererFlip(c.flip));
+        break;
+    case Command::Geometry: {
+        static const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetRenderDrawBlendMode(gRenderer, c.blend);
+        if (c.native) SDL_SetTextureBlendMode(c.native, c.blend);
+        SDL_RenderGeometry(gRenderer, c.native, c.verts, 4, indices, 6);
+        break;
+    }
+    }
+}
+
+void RunRange(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) Run(gFrame.list[i]);
+}
+
+// Runs what the frame recorded so far, before something it uses changes (a
+// picture re-uploaded or freed mid-frame).
+void DrawRecordedNow() {
+    if (!gFrame.recording || gFrame.drawn == gFrame.list.size()) return;
+    RunRange(gFrame.drawn, gFrame.list.size());
+    gFrame.drawn = gFrame.list.size();
+    gFrame.drawnEarly = true;
+}
+
+void Record(Command c) {
+    c.clipped = gFrame.clipped;
+    c.clip = gFrame.clip;
+    if (!gFrame.recording) {
+        // Outside a frame: drawn at once.
+        gFrame.clipKnown = false;
+        Run(c);
+        gFrame.clipKnown = false;
+        return;
+    }
+    gFrame.list.push_back(c);
+}
+
+// Roughly what a command costs to draw, in pixels of a plain copy: blending
+// reads the output too, flips and triangles go the slow way.
+double Cost(const Command& c, int outW, int outH) {
+    double w = 0, h = 0;
+    switch (c.kind) {
+    case Command::Clear:
+        return 0.5 * outW * outH;
+    case Command::Fill:
+    case Command::Copy:
+        w = c.dst.w;
+        h = c.dst.h;
+        break;
+    case Command::Geometry: {
+        float x0 = c.verts[0].position.x, x1 = x0, y0 = c.verts[0].position.y, y1 = y0;
+        for (const SDL_Vertex& v : c.verts) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        w = x1 - x0;
+        h = y1 - y0;
+        break;
+    }
+    }
+    if (c.clipped) {
+        w = std::min(w, double(c.clip.w));
+        h = std::min(h, double(c.clip.h));
+    }
+    w = std::clamp(w, 0.0, double(outW));
+    h = std::clamp(h, 0.0, double(outH));
+    double weight = c.blend == SDL_BLENDMODE_NONE ? 1.0 : 2.0;
+    if (c.kind == Command::Geometry || c.flip != SDL_FLIP_NONE) weight *= 2;
+    return weight * w * h;
+}
+
+// The frame cache is worth making when its commands cost this many copies of
+// the whole output (drawing it costs about one).
+constexpr double kCacheWorthOutputs = 2.0;
+
+void FreeCacheTarget() {
+    if (gCache.target && gRenderer) SDL_DestroyTexture(gCache.target);
+    gCache.target = nullptr;
+    gCache.valid = false;
+    gCache.w = gCache.h = 0;
+}
+
+// Draws the first `k` commands of the frame into the cache; false when the
+// renderer cannot (no render targets), leaving the output untouched.
+bool Bake(std::size_t k) {
+    if (gCache.unavailable) return false;
+    if (!gCache.target || gCache.w != gOutputW || gCache.h != gOutputH) {
+        FreeCacheTarget();
+        gCache.target = SDL_CreateTexture(gRenderer, gCache.format, SDL_TEXTUREACCESS_TARGET, gOutputW, gOutputH);
+        if (!gCache.target) {
+            gCache.unavailable = true;
+            return false;
+        }
+        gCache.w = gOutputW;
+        gCache.h = gOutputH;
+    }
+    if (SDL_SetRenderTarget(gRenderer, gCache.target) != 0) {
+        FreeCacheTarget();
+        gCache.unavailable = true;
+        return false;
+    }
+    // A new target starts without a viewport or clip of its own.
+    SDL_RenderSetViewport(gRenderer, nullptr);
+    gFrame.clipKnown = false;
+    RunRange(0, k);
+    SDL_SetRenderTarget(gRenderer, nullptr);
+    SDL_RenderSetViewport(gRenderer, nullptr);
+    gFrame.clipKnown = false;
+    gCache.valid = true;
+    gCache.commands = k;
+    ++gCache.bakes;
+    return true;
+}
+
+void DrawCache() {
+    Command c;
+    c.kind = Command::Copy;
+    c.native = gCache.target;
+    c.blend = SDL_BLENDMODE_NONE;
+    c.color = {255, 255, 255, 255};
+    c.src = {0, 0, gCache.w, gCache.h};
+    c.dst = {0, 0, float(gCache.w), float(gCache.h)};
+    Run(c);
+    ++gCache.uses;
+}
+
 // Upright rectangles (most sprites, all of the UI) go through the blitter:
 // the software renderer draws them several times faster than triangles.
 bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx, const Vec2 corners[4], SDL_Color c) {
@@ -71,10 +316,13 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
     SDL_FPoint b = ToPixels({std::max(tl.x, tr.x), std::max(tl.y, bl.y)});
     SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
     if (dst.w <= 0 || dst.h <= 0) return true;
+    Command cmd;
+    cmd.color = c;
+    cmd.dst = dst;
     if (!native) {
-        SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(gRenderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(gRenderer, &dst);
+        cmd.kind = Command::Fill;
+        cmd.blend = SDL_BLENDMODE_BLEND;
+        Record(cmd);
         return true;
     }
     int flip = SDL_FLIP_NONE;
@@ -89,13 +337,13 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
             flip = SDL_FLIP_NONE;
         }
     }
-    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(native, c.a);
-    SDL_SetTextureBlendMode(native, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    // The plain copy unless flipped: the software renderer's copy with a
-    // flip goes through a temporary picture for every draw.
-    if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(gRenderer, native, &src, &dst);
-    else SDL_RenderCopyExF(gRenderer, native, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    cmd.kind = Command::Copy;
+    cmd.native = native;
+    cmd.content = tex ? tex->contentId() : 0;
+    cmd.src = src;
+    cmd.flip = flip;
+    cmd.blend = opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    Record(cmd);
     return true;
 }
 
@@ -130,6 +378,8 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
     const Image& img = tex->image();
     auto* native = static_cast<SDL_Texture*>(tex->native);
     if (native && tex->nativeVersion == tex->version()) return native;
+    // The frame may already hold draws of the old pixels.
+    if (native) DrawRecordedNow();
     if (native) {
         int w = 0, h = 0;
         SDL_QueryTexture(native, nullptr, nullptr, &w, &h);
@@ -166,6 +416,7 @@ int RenderDevice::UploadCount() { return gUploads; }
 
 void RenderDevice::ReleaseTexture(Texture* tex) {
     if (!tex || !tex->native) return;
+    DrawRecordedNow();
     FreeMirror(tex);
     if (gUploaded.erase(tex) && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
     tex->native = nullptr;
@@ -173,6 +424,8 @@ void RenderDevice::ReleaseTexture(Texture* tex) {
 }
 
 void RenderDevice::ReleaseAll() {
+    DrawRecordedNow();
+    FreeCacheTarget();
     for (Texture* tex : gUploaded) {
         FreeMirror(tex);
         if (gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
@@ -201,12 +454,14 @@ void Graphics::DrawQuad(const Texture* tex, Rect srcPx, const Vec2 corners[4], C
     SDL_Color c{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
     if (DrawAxisAligned(const_cast<Texture*>(tex), native, tex && tex->nativeOpaque, srcPx, corners, c)) return;
     const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    SDL_Vertex verts[4];
-    for (int i = 0; i < 4; ++i) verts[i] = {ToPixels(corners[i]), c, uv[i]};
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetRenderDrawBlendMode(gRenderer, SDL_BLENDMODE_BLEND);
-    if (native) SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(gRenderer, native, verts, 4, indices, 6);
+    Command cmd;
+    cmd.kind = Command::Geometry;
+    cmd.blend = SDL_BLENDMODE_BLEND;
+    cmd.native = native;
+    cmd.content = tex ? tex->contentId() : 0;
+    cmd.color = c;
+    for (int i = 0; i < 4; ++i) cmd.verts[i] = {ToPixels(corners[i]), c, uv[i]};
+    Record(cmd);
 }
 
 bool Graphics::CoversView(const Texture* tex, const Vec2 corners[4], Color tint) {
@@ -241,7 +496,97 @@ void Graphics::SetClip(Rect canvasRect) {
     }
     // SDL reads an empty rectangle as "no clip", so an empty clip skips drawing instead.
     gClipEmpty = clip.w <= 0 || clip.h <= 0;
-    if (!gClipEmpty) SDL_RenderSetClipRect(gRenderer, &clip);
+    if (gClipEmpty) return;
+    gFrame.clipped = true;
+    gFrame.clip = clip;
+}
+
+// --- Frames ---
+
+void RenderDevice::BeginFrame() {
+    gFrame.recording = true;
+    gFrame.drawnEarly = false;
+    gFrame.drawn = 0;
+    gFrame.clipKnown = false;
+    gFrame.clipped = false;
+    gFrame.list.clear();
+}
+
+void RenderDevice::ClearOutput(SDL_Color color) {
+    Command c;
+    c.kind = Command::Clear;
+    c.color = color;
+    gFrame.clipped = false;
+    Record(c);
+}
+
+void RenderDevice::FillView(SDL_Color color) {
+    Command c;
+    c.kind = Command::Fill;
+    c.color = color;
+    c.dst = {float(gView.x), float(gView.y), float(gView.w), float(gView.h)};
+    gFrame.clipped = false;
+    Record(c);
+}
+
+void RenderDevice::EndFrame() {
+    if (!gFrame.recording) return;
+    gFrame.recording = false;
+    auto& list = gFrame.list;
+    auto& previous = gFrame.previous;
+    // How many of this frame's first commands are last frame's.
+    std::size_t common = 0;
+    while (common < list.size() && common < previous.size() && Same(list[common], previous[common])) ++common;
+    const std::size_t before = gFrame.previousCommon;
+    gFrame.previousCommon = common;
+    if (gFrame.drawnEarly || !gCache.enabled) {
+        gCache.valid = false;
+        gFrame.previousCommon = 0;
+        RunRange(gFrame.drawn, list.size());
+    } else if (gCache.valid && common >= gCache.commands && gCache.w == gOutputW && gCache.h == gOutputH) {
+        DrawCache();
+        RunRange(gCache.commands, list.size());
+    } else {
+        gCache.valid = false;
+        // The same for two frames running: this one, the last and the one before.
+        const std::size_t k = std::min(common, before);
+        double cost = 0;
+        for (std::size_t i = 0; i < k; ++i) cost += Cost(list[i], gOutputW, gOutputH);
+        if (k > 0 && cost >= kCacheWorthOutputs * double(gOutputW) * double(gOutputH) && Bake(k)) {
+            DrawCache();
+            RunRange(k, list.size());
+        } else {
+            RunRange(0, list.size());
+        }
+    }
+    gFrame.drawn = list.size();
+    std::swap(list, previous);
+    list.clear();
+}
+
+void RenderDevice::InvalidateFrameCache() {
+    gCache.valid = false;
+    gFrame.previous.clear();
+    gFrame.previousCommon = 0;
+}
+
+void RenderDevice::SetFrameCacheTarget(bool available, Uint32 format) {
+    FreeCacheTarget();
+    InvalidateFrameCache();
+    gCache.format = format;
+    gCache.unavailable = !available;
+}
+
+void Graphics::SetFrameCacheEnabled(bool enabled) {
+    gCache.enabled = enabled;
+    if (!enabled) FreeCacheTarget();
+    RenderDevice::InvalidateFrameCache();
+}
+
+bool Graphics::FrameCacheEnabled() { return gCache.enabled; }
+
+Graphics::FrameCacheStats Graphics::GetFrameCacheStats() {
+    return {gCache.valid ? int(gCache.commands) : 0, gCache.bakes, gCache.uses};
 }
 
 float Graphics::PixelsPerCanvasUnit() { return gView.w / Camera::canvasWidth; }

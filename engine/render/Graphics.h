@@ -20,6 +20,18 @@ bool CoversView(const Texture* tex, const Vec2 corners[4], Color tint);
 void FillRect(Rect canvasRect, Color color);
 /// Clip to a canvas rectangle (e.g. scroll views); width <= 0 clears.
 void SetClip(Rect canvasRect);
+/// The frame cache: when a frame's first draws are the same as the last two
+/// frames' and cost enough, they are drawn once into a picture of the whole
+/// output and later frames copy that picture instead, drawing only the rest.
+/// The pixels are the same either way; off, every frame draws everything.
+void SetFrameCacheEnabled(bool enabled);
+bool FrameCacheEnabled();
+struct FrameCacheStats {
+    int commands = 0;  ///< draws the cache holds now (0: none in use)
+    int bakes = 0;     ///< times it was drawn, since the process started
+    int uses = 0;      ///< frames drawn with it
+};
+FrameCacheStats GetFrameCacheStats();
 /// Real pixels per canvas unit of the current view.
 float PixelsPerCanvasUnit();
 /// Size in real pixels of the 9:16 view.

@@ -24,6 +24,23 @@ SDL_Rect ViewRect();
 /// preload makes art at the display scale on the loader thread).
 int ViewWidth();
 
+/// A frame's drawing: the draws between these are recorded and run at
+/// EndFrame, through the frame cache when it holds their first part. Draws
+/// outside a frame run at once.
+void BeginFrame();
+void EndFrame();
+/// The whole output in one colour (ignores the clip).
+void ClearOutput(SDL_Color color);
+/// The 9:16 view in one colour, unblended.
+void FillView(SDL_Color color);
+/// Forgets the frame cache and the last frame's draws (the renderer's
+/// targets were lost, or the output changed).
+void InvalidateFrameCache();
+/// A new renderer: whether it can draw into pictures (render targets), and
+/// the pixel format of its output, which the frame cache's picture takes so
+/// that drawing into it blends exactly as drawing on the output does.
+void SetFrameCacheTarget(bool available, Uint32 format);
+
 /// The renderer's copy of the texture, uploaded (again) when its pixels changed.
 SDL_Texture* Upload(Texture* tex);
 /// Uploads so far (Renderer::UploadCount).

@@ -76,7 +76,7 @@ void DrawContents() {
     // window event; the view maths assumes the whole output.
     SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    RenderDevice::BeginFrame();
     Camera* cam = Camera::main();
     const SDL_Rect view = RenderDevice::ViewRect();
     // Under an opaque street over the whole view, neither the clear nor the
@@ -84,14 +84,10 @@ void DrawContents() {
     const bool covered = cam && SpriteRenderer::FirstCoversView(*cam);
     const bool bars = view.x > 0 || view.y > 0 || view.w < RenderDevice::OutputWidth() ||
                       view.h < RenderDevice::OutputHeight();
-    if (!covered || bars) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-    }
+    if (!covered || bars) RenderDevice::ClearOutput({0, 0, 0, 255});
     if (!covered) {
         Color bg = cam ? cam->backgroundColor : kNoCameraBackground;
-        SDL_SetRenderDrawColor(r, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-        SDL_RenderFillRect(r, &view);
+        RenderDevice::FillView({ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255});
     }
 
     Graphics::SetClip({});
@@ -112,6 +108,7 @@ void DrawContents() {
         (*draw)();
     }
     Graphics::SetClip({});
+    RenderDevice::EndFrame();
 }
 
 }  // namespace
@@ -163,9 +160,15 @@ bool Renderer::Init(const RendererDef& def) {
         return false;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0)
-        gState.vsyncActive = !def.headless && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    const bool haveInfo = SDL_GetRendererInfo(renderer, &info) == 0;
+    if (haveInfo) gState.vsyncActive = !def.headless && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     RenderDevice::Set(renderer);
+    // The frame cache draws into a picture in the output's own pixel format.
+    Uint32 outputFormat = SDL_PIXELFORMAT_UNKNOWN;
+    if (gState.offscreen) outputFormat = gState.offscreen->format->format;
+    else if (gState.window) outputFormat = SDL_GetWindowPixelFormat(gState.window);
+    if (outputFormat == SDL_PIXELFORMAT_UNKNOWN) outputFormat = SDL_PIXELFORMAT_RGB888;
+    RenderDevice::SetFrameCacheTarget(haveInfo && (info.flags & SDL_RENDERER_TARGETTEXTURE), outputFormat);
     RenderDevice::SetOutputSize(w, h);
     UpdateOutputSize();
     gState.initialised = true;
@@ -353,6 +356,11 @@ void Renderer::PumpEvents() {
             default:
                 break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The frame cache's picture lost its pixels.
+            RenderDevice::InvalidateFrameCache();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             gState.minimised = true;

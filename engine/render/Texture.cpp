@@ -1,10 +1,18 @@
 #include "engine/render/Texture.h"
 
+#include <atomic>
 #include <utility>
 
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
+
+namespace {
+// Pictures are made on loader threads too.
+std::atomic<std::uint64_t> gNextContentId{0};
+}  // namespace
+
+std::uint64_t Texture::NewContentId() { return ++gNextContentId; }
 
 std::shared_ptr<Texture> Texture::FromImage(Image image, std::string name) {
     auto tex = std::make_shared<Texture>();
@@ -21,6 +29,7 @@ Texture::~Texture() {
 void Texture::SetImage(Image image) {
     image_ = std::move(image);
     ++version_;
+    contentId_ = NewContentId();
 }
 
 std::shared_ptr<Sprite> Sprite::Make(TexturePtr tex, float pixelsPerUnit, Vec2 pivot) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ public:
     void SetImage(Image image);
     /// Bumped on every SetImage, so renderers know to upload again.
     unsigned version() const { return version_; }
+    /// Names these pixels among every picture of the process: a new texture
+    /// and every SetImage get a new one, never reused, so two draws with the
+    /// same content id drew the same pixels.
+    std::uint64_t contentId() const { return contentId_; }
 
     /// Renderer-owned native handle (opaque to everyone else).
     void* native = nullptr;
@@ -37,6 +42,8 @@ private:
     std::string name_;
     Image image_;
     unsigned version_ = 1;
+    std::uint64_t contentId_ = NewContentId();
+    static std::uint64_t NewContentId();
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

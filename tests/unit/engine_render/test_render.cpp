@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -417,6 +418,183 @@ TEST_F(RenderTest, LetterboxKeepsTheViewNineBySixteen) {
         EXPECT_EQ(view.width, int(c.view.width));
         EXPECT_EQ(view.height, int(c.view.height));
     }
+}
+
+// --- Frame cache ---
+
+/// A frozen screen as the cache sees one: three full-view pictures blended
+/// over each other (a street, a dim layer, a panel), a rotated and a flipped
+/// sprite among them, a clipped overlay, and one sprite on top that moves.
+struct FrozenScreen {
+    TexturePtr street, dim, panel;
+    float movingX = 100;
+    SpriteRenderer* bottom = nullptr;
+    SpriteRenderer* rotated = nullptr;
+    int overlayOwner = 0;
+    Color overlayTint = {1, 1, 0, 0.5f};
+    Rect overlayClip = {100, 1500, 400, 200};
+
+    FrozenScreen() {
+        Image img = Solid(56, 100, kBlue);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 56; ++x) img.Pixel(x, y)[1] = std::uint8_t(x * 4 + y);
+        street = Texture::FromImage(std::move(img), "street");
+        dim = Texture::FromImage(Solid(10, 10, {0, 0, 0, 0.45f}), "dim");
+        panel = Texture::FromImage(Solid(40, 60, {0.9f, 0.3f, 0.1f, 0.7f}), "panel");
+    }
+};
+
+/// The same picture, or where the first pixel differs.
+::testing::AssertionResult SamePixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height)
+        return ::testing::AssertionFailure() << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 4) != 0) {
+                const Px p = At(a, x, y), q = At(b, x, y);
+                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << "): (" << p.r << "," << p.g
+                                                     << "," << p.b << ") vs (" << q.r << "," << q.g << "," << q.b << ")";
+            }
+    return ::testing::AssertionSuccess() << "the pictures are the same";
+}
+
+class FrameCacheTest : public RenderTest {
+protected:
+    void TearDown() override {
+        Graphics::SetFrameCacheEnabled(true);
+        Renderer::RemoveOverlay(&screen.overlayOwner);
+        RenderTest::TearDown();
+    }
+
+    void BuildFrozen() {
+        FrozenScreen& f = screen;
+        Build([&f] {
+            f.bottom = AddSprite("street", Sprite::Make(f.street, 10), {0, 0, 0}, 0);  // 5.6 x 10 units
+            AddSprite("dim", Sprite::Make(f.dim, 1), {0, 0, 0}, 1);                  // 10 x 10 units
+            f.rotated = AddSprite("tilted", HalvesSprite(), {-1, 2, 0}, 2);
+            f.rotated->transform()->localEulerAngles = {0, 0, 30};
+            SpriteRenderer* flipped = AddSprite("flipped", HalvesSprite(), {1, 2, 0}, 2);
+            flipped->transform()->localEulerAngles = {0, 180, 0};
+            AddSprite("panel", Sprite::Make(f.panel, 8), {0, 0, 0}, 3);  // 5 x 7.5 units
+        });
+        // The overlay's last square is the one thing that moves.
+        Renderer::AddOverlay(0, [&f] {
+            Graphics::SetClip(f.overlayClip);
+            Graphics::FillRect({0, 1400, 1080, 400}, f.overlayTint);
+            Graphics::SetClip({});
+            Graphics::FillRect({f.movingX, 300, 120, 120}, {0, 1, 0, 0.8f});
+        }, &f.overlayOwner);
+    }
+
+    /// Frames with the moving square stepping along, drawn as the app draws them.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            screen.movingX += 13;
+            Renderer::RenderFrame();
+        }
+    }
+
+    /// The frame drawn now, through the cache, and the same drawn without it.
+    std::pair<Image, Image> CachedAndPlain() {
+        Image cached = Renderer::CaptureFrame(false);
+        Graphics::SetFrameCacheEnabled(false);
+        Image plain = Renderer::CaptureFrame(false);
+        Graphics::SetFrameCacheEnabled(true);
+        return {std::move(cached), std::move(plain)};
+    }
+
+    FrozenScreen screen;
+};
+
+TEST_F(FrameCacheTest, FrameThroughTheCacheEqualsOneDrawnWithout) {
+    for (Vec2 size : {Vec2{540, 960}, Vec2{700, 960}}) {  // the second with bars
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        Renderer::Shutdown();
+        StartRenderer(int(size.x), int(size.y));
+        BuildFrozen();
+        const int uses = Graphics::GetFrameCacheStats().uses;
+        Frames(4);
+        EXPECT_GT(Graphics::GetFrameCacheStats().commands, 0) << "the frozen part should be cached";
+        EXPECT_GT(Graphics::GetFrameCacheStats().uses, uses);
+        for (int step = 0; step < 3; ++step) {
+            auto [cached, plain] = CachedAndPlain();
+            ASSERT_FALSE(cached.Empty());
+            EXPECT_TRUE(SamePixels(cached, plain)) << "step " << step;
+            Frames(2);
+        }
+        Renderer::RemoveOverlay(&screen.overlayOwner);
+    }
+}
+
+TEST_F(FrameCacheTest, ChangeUnderTheCacheIsDrawn) {
+    struct Case {
+        const char* what;
+        std::function<void(FrozenScreen&)> change;
+    };
+    const Case cases[] = {
+        {"tint of the bottom picture", [](FrozenScreen& f) { f.bottom->color = {1, 0.5f, 1, 1}; }},
+        {"bottom picture moved", [](FrozenScreen& f) { f.bottom->transform()->localPosition.x += 0.05f; }},
+        {"new pixels in a covered picture", [](FrozenScreen& f) { f.panel->SetImage(Solid(40, 60, {0.1f, 0.9f, 0.2f, 0.6f})); }},
+        {"rotated sprite turned", [](FrozenScreen& f) { f.rotated->transform()->localEulerAngles = {0, 0, 31}; }},
+        {"covered sprite hidden", [](FrozenScreen& f) { f.rotated->gameObject()->SetActive(false); }},
+        {"overlay colour", [](FrozenScreen& f) { f.overlayTint = {1, 0, 1, 0.5f}; }},
+        {"overlay clip", [](FrozenScreen& f) { f.overlayClip.x += 40; }},
+        // The old picture is freed first, so the new one's renderer copy may
+        // take its place in memory.
+        {"covered picture replaced", [](FrozenScreen& f) {
+             SpriteRenderer* panel = nullptr;
+             for (SpriteRenderer* r : SpriteRenderer::DrawList())
+                 if (r->gameObject()->name == "panel") panel = r;
+             ASSERT_NE(panel, nullptr);
+             panel->sprite.reset();
+             f.panel.reset();
+             f.panel = Texture::FromImage(Solid(40, 60, {0.2f, 0.2f, 0.9f, 0.7f}), "panel");
+             panel->sprite = Sprite::Make(f.panel, 8);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen = FrozenScreen();
+        BuildFrozen();
+        Frames(4);
+        ASSERT_GT(Graphics::GetFrameCacheStats().commands, 0);
+        const Image before = Renderer::CaptureFrame(false);
+        c.change(screen);
+        // The very next frame shows the change, and so does every one after it.
+        for (int frame = 0; frame < 4; ++frame) {
+            auto [cached, plain] = CachedAndPlain();
+            EXPECT_FALSE(SamePixels(cached, before)) << "frame " << frame;
+            EXPECT_TRUE(SamePixels(cached, plain)) << "frame " << frame;
+            Renderer::RenderFrame();
+        }
+        Renderer::RemoveOverlay(&screen.overlayOwner);
+    }
+}
+
+TEST_F(FrameCacheTest, PictureChangedOrFreedMidFrameKeepsEarlierDraws) {
+    // A picture drawn, then given new pixels, then drawn again in the same
+    // frame; and one drawn and freed before the frame ends.
+    auto changing = Texture::FromImage(Solid(10, 10, kRed));
+    Build([] {});
+    int owner = 0;
+    Renderer::AddOverlay(0, [&] {
+        const Vec2 left[4] = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};
+        const Vec2 right[4] = {{600, 100}, {800, 100}, {800, 300}, {600, 300}};
+        Graphics::DrawQuad(changing.get(), {}, left, Color::White());
+        changing->SetImage(Solid(10, 10, kBlue));
+        Graphics::DrawQuad(changing.get(), {}, right, Color::White());
+        changing->SetImage(Solid(10, 10, kRed));
+        auto brief = Texture::FromImage(Solid(10, 10, kGreen));
+        const Vec2 below[4] = {{100, 600}, {300, 600}, {300, 800}, {100, 800}};
+        Graphics::DrawQuad(brief.get(), {}, below, Color::White());
+    }, &owner);
+    for (int i = 0; i < 3; ++i) {
+        Image frame = Renderer::CaptureFrame();
+        EXPECT_TRUE(Near(At(frame, 100, 100), ToPx(kRed)));
+        EXPECT_TRUE(Near(At(frame, 350, 100), ToPx(kBlue)));
+        EXPECT_TRUE(Near(At(frame, 100, 350), ToPx(kGreen)));
+    }
+    Renderer::RemoveOverlay(&owner);
 }
 
 // --- Overlays and Graphics ---
