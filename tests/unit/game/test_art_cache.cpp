@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ArtCache.h"
@@ -274,6 +276,33 @@ TEST_F(ArtCacheTest, WholeFileThatDoesNotHoldAWalkerIsBuiltAgain) {
     EXPECT_TRUE(built);
     EXPECT_FALSE(got.art.walkFrames.empty());
     EXPECT_EQ(LogLinesWith("does not hold walker"), 1);
+}
+
+TEST_F(ArtCacheTest, WritersAtTheSameTimeNeverLeaveAHalfFileThatIsRead) {
+    // Two games storing the same entry while a third reads it: every read
+    // finds nothing yet or one whole file, never a damaged one.
+    const ArtCache::Key key{.kind = "test", .version = "v1", .inputs = "race"};
+    const std::vector<std::uint8_t> a(1 << 20, 0xaa), b(1 << 20, 0xbb);
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> writers;
+    for (const auto* contents : {&a, &b})
+        writers.emplace_back([&, contents] {
+            for (int i = 0; i < 15; ++i) ArtCache::Write(key, *contents);
+        });
+    int wholeReads = 0;
+    std::thread reader([&] {
+        while (writing)
+            if (auto got = ArtCache::Read(key)) {
+                EXPECT_TRUE(*got == a || *got == b);
+                ++wholeReads;
+            }
+    });
+    for (std::thread& w : writers) w.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(ArtCache::GetCounts().damaged, 0);
+    EXPECT_EQ(ArtCache::GetCounts().writes, 30);
+    EXPECT_GT(wholeReads, 0);
 }
 
 // --- Keys ---
