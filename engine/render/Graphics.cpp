@@ -113,6 +113,38 @@ struct FrameCache {
 FrameCommands gFrame;
 FrameCache gCache;
 
+// --- Pictures kept at their drawn size (software renderer) ---
+//
+// The software renderer draws a scaled, smoothed copy by stretching the
+// picture into a temporary one of the drawn size and copying that: every
+// draw, for every walker drawn at its street's scale. A picture drawn at the
+// same size two frames running is stretched once here, the same way, and
+// then copied unscaled, which gives the same pixels. Sizes that change every
+// frame (a ball flying away) are left to the renderer.
+
+struct Stretched {
+    std::uint64_t content = 0;
+    bool mirrored = false;
+    SDL_Rect src{};
+    int w = 0, h = 0;
+    SDL_Texture* texture = nullptr;  // null: seen once, not made yet
+    std::uint64_t lastFrame = 0;
+};
+
+constexpr std::size_t kStretchedSlots = 256;
+// What the kept pictures may hold at most, in pixels.
+constexpr long long kStretchedPixels = 8LL << 20;
+
+struct StretchedPictures {
+    bool enabled = false;  // the renderer is the software one
+    std::vector<Stretched> slots;
+    long long pixels = 0;
+    std::uint64_t frame = 0;
+    std::vector<std::uint8_t> scratch;  // the mirrored source while one is made
+};
+
+StretchedPictures gStretched;
+
 Uint8 ToByte(float v) { return Uint8(std::lround(Clamp(v, 0, 1) * 255.0f)); }
 
 SDL_FPoint ToPixels(Vec2 canvas) {
@@ -149,6 +181,81 @@ SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
     tex->nativeMirror = m;
     tex->mirrorVersion = tex->version();
     return m;
+}
+
+void FreeStretched(Stretched& e) {
+    if (e.texture && gRenderer) SDL_DestroyTexture(e.texture);
+    if (e.texture) gStretched.pixels -= (long long)e.w * e.h;
+    e = Stretched{};
+}
+
+void FreeAllStretched() {
+    for (Stretched& e : gStretched.slots) FreeStretched(e);
+    gStretched.pixels = 0;
+}
+
+// Stretches the source region of the picture (mirrored: its mirror image) to
+// w x h as the software renderer's scaled copy does, into a new texture.
+SDL_Texture* MakeStretched(const Texture* tex, bool mirrored, SDL_Rect src, int w, int h, SDL_ScaleMode scale) {
+    const Image& img = tex->image();
+    const std::uint8_t* pixels = img.rgba.data();
+    if (mirrored) {
+        gStretched.scratch.resize(img.rgba.size());
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                std::memcpy(&gStretched.scratch[(std::size_t(y) * img.width + (img.width - 1 - x)) * 4],
+                            &img.rgba[(std::size_t(y) * img.width + x) * 4], 4);
+        pixels = gStretched.scratch.data();
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels), img.width, img.height,
+                                                           32, img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* out = nullptr;
+    const bool stretched = from && to &&
+                           (scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
+                                                          : SDL_SoftStretchLinear(from, &src, to, nullptr)) == 0;
+    if (stretched) {
+        out = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (out && SDL_UpdateTexture(out, nullptr, to->pixels, to->pitch) != 0) {
+            SDL_DestroyTexture(out);
+            out = nullptr;
+        }
+    }
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    return out;
+}
+
+// The kept picture for this draw, or null when the renderer should stretch
+// it itself (first sight of the size, or no room).
+SDL_Texture* StretchedOf(const Texture* tex, SDL_Texture* native, bool mirrored, SDL_Rect src, int w, int h) {
+    auto& slots = gStretched.slots;
+    if (slots.empty()) slots.resize(kStretchedSlots);
+    const std::uint64_t content = tex->contentId();
+    Stretched* oldest = nullptr;
+    for (Stretched& e : slots) {
+        if (e.content == content && e.mirrored == mirrored && e.w == w && e.h == h && e.src == src) {
+            const bool again = e.lastFrame + 1 >= gStretched.frame;
+            e.lastFrame = gStretched.frame;
+            if (e.texture || !again) return e.texture;
+            if (gStretched.pixels + (long long)w * h > kStretchedPixels) return nullptr;
+            SDL_ScaleMode scale = SDL_ScaleModeLinear;
+            SDL_GetTextureScaleMode(native, &scale);
+            e.texture = MakeStretched(tex, mirrored, src, w, h, scale);
+            if (e.texture) {
+                gStretched.pixels += (long long)w * h;
+                ++gUploads;
+            }
+            return e.texture;
+        }
+        // Never one a draw of this frame already uses.
+        if (e.lastFrame < gStretched.frame && (!oldest || e.lastFrame < oldest->lastFrame)) oldest = &e;
+    }
+    if (oldest) {
+        FreeStretched(*oldest);
+        *oldest = {content, mirrored, src, w, h, nullptr, gStretched.frame};
+    }
+    return nullptr;
 }
 
 void SetClipNow(const Command& c) {
@@ -330,11 +437,30 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
     if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
     SDL_Rect src{int(std::lround(srcPx.x)), int(std::lround(srcPx.y)), int(std::lround(srcPx.width)),
                  int(std::lround(srcPx.height))};
+    bool mirrored = false;
     if (flip == SDL_FLIP_HORIZONTAL && tex) {
         if (SDL_Texture* m = MirrorOf(tex, native)) {
             native = m;
             src.x = tex->width() - (src.x + src.w);
             flip = SDL_FLIP_NONE;
+            mirrored = true;
+        }
+    }
+    if (gStretched.enabled && tex && flip == SDL_FLIP_NONE) {
+        // The whole numbers the software renderer draws at.
+        const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+        SDL_Rect room{0, 0, gOutputW, gOutputH};
+        if (gFrame.clipped) SDL_IntersectRect(&room, &gFrame.clip, &room);
+        SDL_Rect inside{};
+        // Only a draw the clip leaves whole: a cut one is stretched from its
+        // visible part, differently.
+        if ((at.w != src.w || at.h != src.h) && at.w > 0 && at.h > 0 && SDL_IntersectRect(&at, &room, &inside) &&
+            inside == at) {
+            if (SDL_Texture* kept = StretchedOf(tex, native, mirrored, src, at.w, at.h)) {
+                native = kept;
+                src = {0, 0, at.w, at.h};
+                cmd.dst = {float(at.x), float(at.y), float(at.w), float(at.h)};
+            }
         }
     }
     cmd.kind = Command::Copy;
@@ -417,6 +543,8 @@ int RenderDevice::UploadCount() { return gUploads; }
 void RenderDevice::ReleaseTexture(Texture* tex) {
     if (!tex || !tex->native) return;
     DrawRecordedNow();
+    for (Stretched& e : gStretched.slots)
+        if (e.content == tex->contentId()) FreeStretched(e);
     FreeMirror(tex);
     if (gUploaded.erase(tex) && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
     tex->native = nullptr;
@@ -426,6 +554,7 @@ void RenderDevice::ReleaseTexture(Texture* tex) {
 void RenderDevice::ReleaseAll() {
     DrawRecordedNow();
     FreeCacheTarget();
+    FreeAllStretched();
     for (Texture* tex : gUploaded) {
         FreeMirror(tex);
         if (gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
@@ -504,6 +633,7 @@ void Graphics::SetClip(Rect canvasRect) {
 // --- Frames ---
 
 void RenderDevice::BeginFrame() {
+    ++gStretched.frame;
     gFrame.recording = true;
     gFrame.drawnEarly = false;
     gFrame.drawn = 0;
@@ -568,6 +698,11 @@ void RenderDevice::InvalidateFrameCache() {
     gCache.valid = false;
     gFrame.previous.clear();
     gFrame.previousCommon = 0;
+}
+
+void RenderDevice::SetSoftwareStretching(bool software) {
+    FreeAllStretched();
+    gStretched.enabled = software;
 }
 
 void RenderDevice::SetFrameCacheTarget(bool available, Uint32 format) {

@@ -41,6 +41,10 @@ void InvalidateFrameCache();
 /// that drawing into it blends exactly as drawing on the output does.
 void SetFrameCacheTarget(bool available, Uint32 format);
 
+/// The renderer is the software one: pictures drawn scaled at the same size
+/// two frames running are kept at that size (the same pixels, stretched once).
+void SetSoftwareStretching(bool software);
+
 /// The renderer's copy of the texture, uploaded (again) when its pixels changed.
 SDL_Texture* Upload(Texture* tex);
 /// Uploads so far (Renderer::UploadCount).

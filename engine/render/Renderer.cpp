@@ -169,6 +169,7 @@ bool Renderer::Init(const RendererDef& def) {
     else if (gState.window) outputFormat = SDL_GetWindowPixelFormat(gState.window);
     if (outputFormat == SDL_PIXELFORMAT_UNKNOWN) outputFormat = SDL_PIXELFORMAT_RGB888;
     RenderDevice::SetFrameCacheTarget(haveInfo && (info.flags & SDL_RENDERER_TARGETTEXTURE), outputFormat);
+    RenderDevice::SetSoftwareStretching(haveInfo && info.name && std::string(info.name) == "software");
     RenderDevice::SetOutputSize(w, h);
     UpdateOutputSize();
     gState.initialised = true;

@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Png.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -309,7 +310,7 @@ TEST_F(RenderTest, SpriteRegionAndWorldSize) {
 
 TEST_F(RenderTest, NewPixelsAreUploadedAfterSetImage) {
     auto tex = Texture::FromImage(Solid(10, 10, kRed));
-    Build([&] { AddSprite("changing", Sprite::Make(tex, 10), {0, 0, 0}); });
+    Build([&] { AddSprite("changing", Sprite::Make(tex, 96), {0, 0, 0}); });
     EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {0, 0}), ToPx(kRed)));
 
     unsigned before = tex->version();
@@ -595,6 +596,60 @@ TEST_F(FrameCacheTest, PictureChangedOrFreedMidFrameKeepsEarlierDraws) {
         EXPECT_TRUE(Near(At(frame, 100, 350), ToPx(kGreen)));
     }
     Renderer::RemoveOverlay(&owner);
+}
+
+// --- Pictures kept at their drawn size ---
+
+TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
+    // Smooth pictures drawn a little smaller and larger, upright and
+    // mirrored, one cut by the clip (left to the renderer), one whose size
+    // changes every frame.
+    Image art(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = art.Pixel(x, y);
+            p[0] = std::uint8_t(x * 6);
+            p[1] = std::uint8_t(y * 8);
+            p[2] = std::uint8_t((x * y) % 255);
+            p[3] = std::uint8_t(std::min(255, 60 + x * 5));
+        }
+    auto tex = Texture::FromImage(std::move(art), "smooth");
+    std::vector<SpriteRenderer*> all;
+    SpriteRenderer* growing = nullptr;
+    Build([&] {
+        const float scales[] = {0.97f, 1.3f, 0.61f};
+        for (int i = 0; i < 3; ++i) {
+            SpriteRenderer* r = AddSprite("kept" + std::to_string(i), Sprite::Make(tex, 96), {-1.5f + i * 1.6f, 1, 0});
+            r->transform()->localScale = {scales[i], scales[i], 1};
+            r->color = {1, 0.8f, 0.9f, 0.85f};
+            all.push_back(r);
+        }
+        SpriteRenderer* mirrored = AddSprite("mirrored", Sprite::Make(tex, 96), {0.3f, -1, 0});
+        mirrored->transform()->localEulerAngles = {0, 180, 0};
+        mirrored->transform()->localScale = {0.83f, 0.83f, 1};
+        SpriteRenderer* cut = AddSprite("cut", Sprite::Make(tex, 96), {-2.8f, -2.5f, 0});  // past the view's left edge
+        cut->transform()->localScale = {1.21f, 1.21f, 1};
+        growing = AddSprite("growing", Sprite::Make(tex, 96), {1.5f, -3, 0});
+    });
+    float size = 0.5f;
+    auto frame = [&] {
+        size += 0.03f;
+        growing->transform()->localScale = {size, size, 1};
+        return Renderer::CaptureFrame();
+    };
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        frame();
+        const int uploads = Renderer::UploadCount();
+        Image kept = frame();
+        // The four steady sizes are kept from their second frame (each an
+        // upload), the others not; switching it off and on forgets them.
+        EXPECT_EQ(Renderer::UploadCount() - uploads, 4);
+        RenderDevice::SetSoftwareStretching(false);
+        EXPECT_TRUE(SamePixels(kept, Renderer::CaptureFrame()));
+        RenderDevice::SetSoftwareStretching(true);
+        all[std::size_t(step)]->color.a -= 0.1f;  // a new tint keeps the picture
+    }
 }
 
 // --- Overlays and Graphics ---
