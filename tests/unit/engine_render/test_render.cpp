@@ -310,7 +310,7 @@ TEST_F(RenderTest, SpriteRegionAndWorldSize) {
 
 TEST_F(RenderTest, NewPixelsAreUploadedAfterSetImage) {
     auto tex = Texture::FromImage(Solid(10, 10, kRed));
-    Build([&] { AddSprite("changing", Sprite::Make(tex, 96), {0, 0, 0}); });
+    Build([&] { AddSprite("changing", Sprite::Make(tex, 10), {0, 0, 0}); });
     EXPECT_TRUE(Near(WorldPixel(Renderer::CaptureFrame(), {0, 0}), ToPx(kRed)));
 
     unsigned before = tex->version();
