@@ -241,6 +241,41 @@ INSTANTIATE_TEST_SUITE_P(Flight, LegGapTest,
                                            LegGapCase{"OtherFramesGap", 2, false, 0.0f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The gap the ball is judged against is the one for its size as drawn when
+// it gets there (the walker's table of gaps by ball size), not the frame's
+// gap for a typical ball: wider for a ball that fits through more of it,
+// narrower for one that fits through less.
+struct DrawnSizeGapCase {
+    const char* name;
+    float frameHalf, sizedHalf;  // half-widths of the frame's own gap and of the gap for the ball's size
+    bool nutmeg;
+};
+
+class DrawnSizeGapTest : public FlightTest, public ::testing::WithParamInterface<DrawnSizeGapCase> {};
+
+TEST_P(DrawnSizeGapTest, TheGapForTheBallsSizeDecides) {
+    const DrawnSizeGapCase& c = GetParam();
+    PlayerManager* w = nullptr;
+    Load([&w] { w = AddWalker("walker", 0.0f, 1.1f, 0, 0); });
+    w->CancelInvoke();
+    w->frameWindows = {{0.0f, -c.frameHalf, c.frameHalf}};
+    // Every ball size between these two gets the same sized gap.
+    w->gapTable.radii = {10.0f, 0.001f};
+    w->gapTable.windows = {{{0.0f, -c.sizedHalf, c.sizedHalf}}, {{0.0f, -c.sizedHalf, c.sizedHalf}}};
+    w->SetColliderForSprite(0);
+    spawner->transform()->localPosition.x = 0.2f;
+    FootballHandler* b = Kick({0, -3, 0});
+    ASSERT_NE(b, nullptr);
+    engine::Engine::RunFrames(60, dt);
+    EXPECT_EQ(b->isPassThroughPlayer, c.nutmeg);
+    EXPECT_EQ(Score(), c.nutmeg ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flight, DrawnSizeGapTest,
+                         ::testing::Values(DrawnSizeGapCase{"WiderForItsSize", 0.05f, 0.3f, true},
+                                           DrawnSizeGapCase{"NarrowerForItsSize", 0.3f, 0.05f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FlightTest, WalkerThatCameOnAfterTheKickIsNotTested) {
     PlayerManager* late = nullptr;
     Load([&late] {
