@@ -674,8 +674,19 @@ void RenderDevice::EndFrame() {
         gFrame.previousCommon = 0;
         RunRange(gFrame.drawn, list.size());
     } else if (gCache.valid && common >= gCache.commands && gCache.w == gOutputW && gCache.h == gOutputH) {
-        DrawCache();
-        RunRange(gCache.commands, list.size());
+        // More of the frame has settled since the cache was made (a menu's
+        // opening animation ended): worth making it again when the newly
+        // settled draws cost half an output or more.
+        const std::size_t k = std::min(common, before);
+        double more = 0;
+        for (std::size_t i = gCache.commands; i < k; ++i) more += Cost(list[i], gOutputW, gOutputH);
+        if (k > gCache.commands && more >= 0.5 * double(gOutputW) * double(gOutputH) && Bake(k)) {
+            DrawCache();
+            RunRange(k, list.size());
+        } else {
+            DrawCache();
+            RunRange(gCache.commands, list.size());
+        }
     } else {
         gCache.valid = false;
         // The same for two frames running: this one, the last and the one before.

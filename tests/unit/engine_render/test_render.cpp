@@ -527,6 +527,24 @@ TEST_F(FrameCacheTest, FrameThroughTheCacheEqualsOneDrawnWithout) {
     }
 }
 
+TEST_F(FrameCacheTest, GrowsWhenMoreOfTheFrameSettles) {
+    BuildFrozen();
+    // The panel and what lies above it move for a while, then stop.
+    SpriteRenderer* panel = nullptr;
+    for (SpriteRenderer* r : SpriteRenderer::DrawList())
+        if (r->gameObject()->name == "panel") panel = r;
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        panel->transform()->localPosition.x += 0.01f;
+        Frames(1);
+    }
+    const int early = Graphics::GetFrameCacheStats().commands;
+    Frames(4);
+    EXPECT_GT(Graphics::GetFrameCacheStats().commands, early);
+    auto [cached, plain] = CachedAndPlain();
+    EXPECT_TRUE(SamePixels(cached, plain));
+}
+
 TEST_F(FrameCacheTest, ChangeUnderTheCacheIsDrawn) {
     struct Case {
         const char* what;
