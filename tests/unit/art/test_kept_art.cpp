@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,23 @@ TEST_F(KeptArtTest, SoundMadeOnceThenReadExactlyAndMadeAgainWhenDamaged) {
     EXPECT_TRUE(art::KeptSound("Hit2", synth)->samples == cold->samples);
     EXPECT_EQ(made, 2);
     EXPECT_EQ(ArtCache::GetCounts().damaged, 1);
+}
+
+// A picture's or a sound's file is made for the code that made it: its key
+// holds the art code's version, so changed code never reads an older file.
+TEST_F(KeptArtTest, PictureAndSoundFilesAreKeyedByTheArtCodesVersion) {
+    art::KeptPicture("dot", 8.0f, [] { return art::Canvas(4, 4).ToImage(); });
+    art::KeptSound("Hit2", [] { return art::sounds::Hit2(); });
+    const std::string version = art::CodeVersion();
+    ASSERT_FALSE(version.empty());
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(ArtCache::Folder())) {
+        ++files;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find(version), std::string::npos) << e.path() << " is not keyed by the code's version";
+    }
+    EXPECT_EQ(files, 2);
 }
 
 }  // namespace
