@@ -590,6 +590,19 @@ TEST_F(FrameCacheTest, ChangeUnderTheCacheIsDrawn) {
     }
 }
 
+// A renderer without render targets draws every frame whole, as it would
+// with no cache at all.
+TEST_F(FrameCacheTest, RendererWithoutRenderTargetsDrawsEveryFrameWhole) {
+    RenderDevice::SetFrameCacheTarget(false, SDL_PIXELFORMAT_RGB888);
+    BuildFrozen();
+    const int bakes = Graphics::GetFrameCacheStats().bakes;
+    Frames(6);
+    EXPECT_EQ(Graphics::GetFrameCacheStats().bakes, bakes) << "no picture of the frame was made";
+    EXPECT_EQ(Graphics::GetFrameCacheStats().commands, 0);
+    auto [cached, plain] = CachedAndPlain();
+    EXPECT_TRUE(SamePixels(cached, plain));
+}
+
 TEST_F(FrameCacheTest, PictureChangedOrFreedMidFrameKeepsEarlierDraws) {
     // A picture drawn, then given new pixels, then drawn again in the same
     // frame; and one drawn and freed before the frame ends.
