@@ -30,7 +30,10 @@ public:
     ~Collider2D() override;
 
 protected:
-    Collider2D();
+    /// Which of the three shapes: the physics step asks every collider every
+    /// step, and a tag is cheaper than a cast.
+    enum class Shape : unsigned char { Circle, Box, Polygon };
+    explicit Collider2D(Shape shape);
 
 private:
     friend struct PhysicsAccess;
@@ -38,18 +41,21 @@ private:
     void OnDisable() override;
 
     std::unique_ptr<ColliderBody> body_;
+    Shape shape_;
     bool live_ = false;  // between OnEnable and OnDisable
 };
 
 /// A circle around the offset. Scaled by the larger of the object's x and y scale.
 class CircleCollider2D : public Collider2D {
 public:
+    CircleCollider2D() : Collider2D(Shape::Circle) {}
     float radius = 0.5f;
 };
 
 /// An axis-aligned box (in the object's local space) around the offset.
 class BoxCollider2D : public Collider2D {
 public:
+    BoxCollider2D() : Collider2D(Shape::Box) {}
     Vec2 size{1, 1};
 };
 
@@ -58,6 +64,7 @@ public:
 /// with no usable area has no shape at all.
 class PolygonCollider2D : public Collider2D {
 public:
+    PolygonCollider2D() : Collider2D(Shape::Polygon) {}
     /// The outline; the convex pieces are rebuilt in the next step whenever it changes.
     std::vector<Vec2> points;
     /// Sets the outline and makes its convex pieces now (or takes them from

@@ -8,8 +8,11 @@
 // kinematic/kinematic pairs therefore never begin a contact, whatever their
 // shapes do. So:
 //   - a collider without a Rigidbody2D in its hierarchy gets a static body;
-//   - walkers and vehicles (kinematic rigidbodies) get kinematic bodies, and
-//     so do the colliders of their children (wheels);
+//   - walkers and vehicles (kinematic rigidbodies), and the colliders of
+//     their children (wheels), get static bodies too, moved with
+//     SetTransform: a kinematic body would make the same contacts (it meets
+//     only the dynamic ball as well), but the solver makes an island of each
+//     one and synchronises its fixtures every step, for no motion of its own;
 //   - balls carry a dynamic rigidbody; their body is "transform-driven":
 //     gravity scale 0, zero velocity, placed with SetTransform every step.
 // Every pair the game needs (ball vs walker outline, vehicle body, wheel)
@@ -152,6 +155,15 @@ bool Finite(float v) { return std::isfinite(v); }
 
 struct PhysicsAccess {
     static ColliderBody& Body(Collider2D* c) { return *c->body_; }
+    static CircleCollider2D* AsCircle(Collider2D* c) {
+        return c->shape_ == Collider2D::Shape::Circle ? static_cast<CircleCollider2D*>(c) : nullptr;
+    }
+    static BoxCollider2D* AsBox(Collider2D* c) {
+        return c->shape_ == Collider2D::Shape::Box ? static_cast<BoxCollider2D*>(c) : nullptr;
+    }
+    static PolygonCollider2D* AsPolygon(Collider2D* c) {
+        return c->shape_ == Collider2D::Shape::Polygon ? static_cast<PolygonCollider2D*>(c) : nullptr;
+    }
     static bool Live(const Collider2D* c) { return c->live_; }
     static void ApplyMove(Rigidbody2D* rb) {
         if (!rb->hasTarget_) return;
@@ -226,9 +238,9 @@ struct PhysicsAccess {
         key.v[0] = col->offset.x;
         key.v[1] = col->offset.y;
         key.v[2] = col->isTrigger ? 1.0f : 0.0f;  // triggers have no skin
-        if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+        if (auto* circle = AsCircle(col)) {
             key.v[3] = circle->radius;
-        } else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+        } else if (auto* box = AsBox(col)) {
             key.v[3] = box->size.x;
             key.v[4] = box->size.y;
         }
@@ -247,7 +259,7 @@ struct PhysicsAccess {
         std::vector<Piece>& out = PieceList();
         out.clear();
         Vec2 off = col->offset;
-        if (auto* circle = dynamic_cast<CircleCollider2D*>(col)) {
+        if (auto* circle = AsCircle(col)) {
             float sx = std::sqrt(L[0] * L[0] + L[2] * L[2]), sy = std::sqrt(L[1] * L[1] + L[3] * L[3]);
             float r = circle->radius * std::max(sx, sy);
             if (Finite(r) && r > 1e-4f) {
@@ -258,13 +270,13 @@ struct PhysicsAccess {
                 piece.c.m_radius = r;
                 out.push_back(piece);
             }
-        } else if (auto* box = dynamic_cast<BoxCollider2D*>(col)) {
+        } else if (auto* box = AsBox(col)) {
             Vec2 h = box->size * 0.5f;
             Piece piece;
             const Vec2 corners[4] = {apply(off + Vec2{-h.x, -h.y}), apply(off + Vec2{h.x, -h.y}),
                                      apply(off + Vec2{h.x, h.y}), apply(off + Vec2{-h.x, h.y})};
             if (MakePolygon(corners, 4, piece.p)) out.push_back(piece);
-        } else if (auto* poly = dynamic_cast<PolygonCollider2D*>(col)) {
+        } else if (auto* poly = AsPolygon(col)) {
             if (poly->points != cb.outline) {
                 cb.outline = poly->points;
                 cb.pieces = Physics2D::ConvexPiecesShared(cb.outline);
@@ -355,7 +367,6 @@ struct PhysicsAccess {
         const Rigidbody2D* rb = col->attachedRigidbody();
         b2BodyType type = b2_staticBody;
         if (rb && rb->bodyType == Rigidbody2D::BodyType::Dynamic) type = b2_dynamicBody;
-        else if (rb && rb->bodyType == Rigidbody2D::BodyType::Kinematic) type = b2_kinematicBody;
 
         cb.position.Set(m.tx, m.ty);
         cb.angle = angle;
@@ -369,7 +380,7 @@ struct PhysicsAccess {
 
         const ColliderBody::ShapeKey key = ShapeKey(col);
         bool outlineChanged = false;
-        if (auto* poly = dynamic_cast<PolygonCollider2D*>(col)) outlineChanged = poly->points != cb.outline;
+        if (auto* poly = AsPolygon(col)) outlineChanged = poly->points != cb.outline;
         bool geometryChanged = !cb.haveGeometry || outlineChanged || key != cb.shapeKey ||
                                std::fabs(L[0] - cb.linear[0]) > 1e-6f || std::fabs(L[1] - cb.linear[1]) > 1e-6f ||
                                std::fabs(L[2] - cb.linear[2]) > 1e-6f || std::fabs(L[3] - cb.linear[3]) > 1e-6f;
@@ -430,7 +441,7 @@ Rigidbody2D::~Rigidbody2D() = default;
 
 // --- Collider2D ---
 
-Collider2D::Collider2D() : body_(std::make_unique<ColliderBody>()) {
+Collider2D::Collider2D(Shape shape) : body_(std::make_unique<ColliderBody>()), shape_(shape) {
     S().colliders.push_back(this);
     body_->fixtures.reserve(1);  // a circle's or a box's one, so its first step makes no list
 }
