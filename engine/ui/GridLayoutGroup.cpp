@@ -11,7 +11,8 @@ namespace engine {
 void GridLayoutGroup::SetLayout() {
     auto* self = GetComponent<RectTransform>();
     if (!self) return;
-    std::vector<RectTransform*> items;
+    std::vector<RectTransform*>& items = items_;
+    items.clear();
     for (Transform* t : gameObject()->transform.children()) {
         GameObject* child = t->gameObject();
         if (!child->activeSelf()) continue;
@@ -87,8 +88,9 @@ namespace {
 void RebuildBelow(GameObject* go) {
     if (!go->activeInHierarchy()) return;
     // Parents first: a group's cells may hold groups of their own.
-    for (auto* g : go->GetComponents<GridLayoutGroup>())
+    go->ForEachComponent<GridLayoutGroup>([](GridLayoutGroup* g) {
         if (g->enabled()) g->SetLayout();
+    });
     for (Transform* t : go->transform.children()) RebuildBelow(t->gameObject());
 }
 }  // namespace

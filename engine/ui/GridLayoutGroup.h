@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/ui/UiTypes.h"
@@ -29,6 +31,9 @@ public:
 
     /// Positions the children now.
     void SetLayout();
+
+private:
+    std::vector<RectTransform*> items_;  // SetLayout's list, kept: it runs every frame
 };
 
 namespace LayoutRebuilder {

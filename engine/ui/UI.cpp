@@ -210,20 +210,45 @@ void UI::ProcessPointer() {
 
 // --- Layout and drawing ---
 
+namespace {
+
+// One object of a canvas's walk: its grids lay out their cells (when it is
+// laid out at all), then its sliders and buttons update their looks. Parents
+// come before their children, so a cell's own grid sees its new size and a
+// slider's parts their slider's.
+void RefreshObject(GameObject* go, bool layout) {
+    if (layout)
+        go->ForEachComponent<GridLayoutGroup>([](GridLayoutGroup* g) {
+            if (g->enabled()) g->SetLayout();
+        });
+    go->ForEachComponent<Slider>([](Slider* s) { s->UpdateVisuals(); });
+    go->ForEachComponent<Button>([](Button* b) {
+        if (b->enabled()) b->ApplyTint();
+    });
+}
+
+void RefreshBelow(GameObject* go, bool layout) {
+    if (!go->activeSelf() || !go->IsAlive()) return;
+    RefreshObject(go, layout);
+    for (Transform* t : go->transform.children()) RefreshBelow(t->gameObject(), layout);
+}
+
+}  // namespace
+
 void UI::UpdateLayouts() {
     static std::vector<Canvas*> roots;
     Canvas::RootCanvases(roots);
+    // One walk per canvas. A canvas that is not itself laid out (no
+    // RectTransform) still lays out those of its children that are.
     for (Canvas* c : roots) {
         GameObject* root = c->gameObject();
-        if (auto* rt = root->GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
-        else
-            for (Transform* t : root->transform.children())
-                if (auto* crt = t->gameObject()->GetComponent<RectTransform>())
-                    LayoutRebuilder::ForceRebuildLayoutImmediate(crt);
-        root->ForEachComponentInChildren<Slider>([](Slider* s) { s->UpdateVisuals(); });
-        root->ForEachComponentInChildren<Button>([](Button* b) {
-            if (b->enabled()) b->ApplyTint();
-        });
+        if (!root->activeInHierarchy()) continue;
+        const bool rootLayout = root->GetComponent<RectTransform>() != nullptr;
+        RefreshObject(root, rootLayout);
+        for (Transform* t : root->transform.children()) {
+            GameObject* child = t->gameObject();
+            RefreshBelow(child, rootLayout || child->GetComponent<RectTransform>() != nullptr);
+        }
     }
 }
 

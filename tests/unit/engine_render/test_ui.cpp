@@ -612,6 +612,32 @@ TEST_F(UiTest, GridIsRebuiltEveryFrame) {
     EXPECT_TRUE(RectNear(late->WorldRect(), {440, 810, 100, 100}));
 }
 
+// A frame's layout walks each canvas parents first: a grid in a cell of
+// another grid lays its own cells out in the cell's new size, in the same
+// frame, and a button in that cell shows its state.
+TEST_F(UiTest, AGridInAGridCellIsLaidOutInTheCellsSizeInTheSameFrame) {
+    RectTransform* inner = nullptr;
+    std::vector<RectTransform*> items;
+    Button* button = nullptr;
+    Build([&](GameObject* canvas) {
+        RectTransform* panel = Element("outer", canvas, kPanelSize);
+        auto* outer = panel->gameObject()->AddComponent<GridLayoutGroup>();
+        outer->cellSize = {200, 100};
+        inner = Element("inner", panel->gameObject(), {10, 10});
+        auto* grid = inner->gameObject()->AddComponent<GridLayoutGroup>();
+        grid->cellSize = {90, 40};  // two fit across a 200-wide cell, one across the 10 it starts with
+        for (int i = 0; i < 2; ++i) items.push_back(Element("item" + std::to_string(i), inner->gameObject(), {5, 5}));
+        button = items[1]->gameObject()->AddComponent<Button>();
+        items[1]->gameObject()->AddComponent<UIImage>();
+    });
+    button->interactable = false;
+    Engine::Frame(dt);
+    EXPECT_TRUE(RectNear(inner->WorldRect(), {340, 810, 200, 100}));
+    EXPECT_TRUE(RectNear(items[0]->WorldRect(), {340, 810, 90, 40}));
+    EXPECT_TRUE(RectNear(items[1]->WorldRect(), {430, 810, 90, 40})) << "laid out before its cell was";
+    EXPECT_EQ(button->Target()->stateTint, button->disabledColor);
+}
+
 // --- Slider ---
 
 TEST_F(UiTest, SliderDragSetsTheClampedValue) {
