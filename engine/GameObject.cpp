@@ -17,8 +17,6 @@ int gBuildDepth = 0;
 std::vector<Ref<GameObject>> gPending;
 std::vector<Ref<GameObject>> gDestroyQueue;
 std::vector<Ref<Component>> gComponentDestroyQueue;
-// Starts above every object's initial 0, so a new object works its answer out.
-std::uint64_t gHierarchyGeneration = 1;
 }  // namespace
 
 // --- Component ---
@@ -43,7 +41,7 @@ namespace core {
 
 std::vector<Component*>& AllComponents() { return gComponents; }
 
-void HierarchyChanged() { ++gHierarchyGeneration; }
+void HierarchyChanged() { ++GameObject::hierarchyGeneration_; }
 
 void CompactComponents() {
     std::erase(gComponents, nullptr);
@@ -251,13 +249,12 @@ GameObject::~GameObject() {
     core::HierarchyChanged();
 }
 
-bool GameObject::activeInHierarchy() const {
-    if (activeGeneration_ == gHierarchyGeneration) return activeInHierarchy_;
+bool GameObject::WorkOutActiveInHierarchy() const {
     bool active = activeSelf_ && IsAlive();
     if (active)
         if (Transform* p = transform.parent(); p && p->gameObject()) active = p->gameObject()->activeInHierarchy();
     activeInHierarchy_ = active;
-    activeGeneration_ = gHierarchyGeneration;
+    activeGeneration_ = hierarchyGeneration_;
     return active;
 }
 

@@ -12,6 +12,9 @@ namespace engine {
 
 class Component;
 class Scene;
+namespace core {
+void HierarchyChanged();
+}
 
 /// A thing in a scene: a name, a label (tag), a transform, an active flag and
 /// components. Scenes own their objects; create them with GameObject::Create.
@@ -35,7 +38,9 @@ public:
     static GameObject* FindWithTag(const std::string& tag);
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        return activeGeneration_ == hierarchyGeneration_ ? activeInHierarchy_ : WorkOutActiveInHierarchy();
+    }
     void SetActive(bool value);
     Scene* scene() const { return scene_; }
     bool CompareTag(const std::string& t) const { return tag == t; }
@@ -118,6 +123,11 @@ private:
     // holds for: asked of every component several times a frame.
     mutable bool activeInHierarchy_ = false;
     mutable std::uint64_t activeGeneration_ = 0;
+    bool WorkOutActiveInHierarchy() const;
+    // Moved on by core::HierarchyChanged; starts above every object's
+    // initial 0, so a new object works its answer out.
+    static inline std::uint64_t hierarchyGeneration_ = 1;
+    friend void core::HierarchyChanged();
 };
 
 /// A template: a function that builds a new object (with its children and
