@@ -24,11 +24,14 @@ public:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The three per-frame hooks below, when a class leaves them as they are,
+    // note so on their first call: the frame's passes skip the component for
+    // that hook from then on. (A class overriding one never calls these.)
+    virtual void Update() { baseUpdate_ = true; }
     /// Once a frame after every Update, routine, timed call and tween: what
     /// it sees is what this frame draws.
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    virtual void LateUpdate() { baseLateUpdate_ = true; }
+    virtual void FixedUpdate() { baseFixedUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider2D& /*other*/) {}
@@ -67,6 +70,7 @@ private:
     bool started_ = false;   // Start ran
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    bool baseUpdate_ = false, baseLateUpdate_ = false, baseFixedUpdate_ = false;  // the hook is the no-op above
     std::uint64_t order_ = 0;  // creation order
 };
 

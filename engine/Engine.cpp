@@ -28,13 +28,15 @@ bool gPaused = false;
 // Owned registrations, removed by their owners; a reset keeps them.
 std::vector<std::pair<const void*, std::function<void(float)>>> gBackgroundTicks;
 
-template <class F>
-void ForEachLive(F&& f) {
+// `skip` names the components whose hook for this pass is known to do
+// nothing; they are passed over before anything else is looked at.
+template <class Skip, class F>
+void ForEachLive(Skip&& skip, F&& f) {
     auto& all = core::AllComponents();
     const std::size_t n = all.size();  // components added during the pass wait for the next one
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = all[i];
-        if (c && c->isActiveAndEnabled()) f(c);
+        if (c && !skip(c) && c->isActiveAndEnabled()) f(c);
     }
 }
 }  // namespace
@@ -72,7 +74,7 @@ void FixedSteps(float scaled) {
         Time::fixedTime += step;
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
-        ForEachLive([](Component* c) { c->FixedUpdate(); });
+        ForEachLive(ComponentAccess::baseFixedUpdate, [](Component* c) { c->FixedUpdate(); });
         if (gPhysicsHook) gPhysicsHook();
         core::ResumeFixedStepRoutines();
         Time::inFixedStep = false;
@@ -93,13 +95,13 @@ void GameStep(float unscaledDelta) {
         const std::size_t n = all.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = all[i];
-            if (c && c->isActiveAndEnabled() && !ComponentAccess::started(c)) {
+            if (c && !ComponentAccess::started(c) && c->isActiveAndEnabled()) {
                 ComponentAccess::started(c) = true;
                 c->Start();
             }
         }
     }
-    ForEachLive([](Component* c) {
+    ForEachLive(ComponentAccess::baseUpdate, [](Component* c) {
         if (ComponentAccess::started(c)) c->Update();
     });
 
@@ -107,7 +109,7 @@ void GameStep(float unscaledDelta) {
     core::RunInvokes();
     core::RunDelayedDestroys();
     Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
-    ForEachLive([](Component* c) {
+    ForEachLive(ComponentAccess::baseLateUpdate, [](Component* c) {
         if (ComponentAccess::started(c)) c->LateUpdate();
     });
 }

@@ -16,6 +16,9 @@ struct ComponentAccess {
     static bool& enabledCalled(Component* c) { return c->enabledCalled_; }
     static bool& destroyed(Component* c) { return c->destroyed_; }
     static std::uint64_t& order(Component* c) { return c->order_; }
+    static bool baseUpdate(const Component* c) { return c->baseUpdate_; }
+    static bool baseLateUpdate(const Component* c) { return c->baseLateUpdate_; }
+    static bool baseFixedUpdate(const Component* c) { return c->baseFixedUpdate_; }
     static void SetOwner(Component* c, GameObject* go) { c->gameObject_ = go; }
     static void MarkDead(Component* c) { c->MarkDead(); }
 };

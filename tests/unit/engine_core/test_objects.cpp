@@ -143,6 +143,38 @@ TEST_F(EngineTest, AnObjectSwitchedOffAboveDuringTheFrameGetsNoUpdateFromThenOn)
     EXPECT_EQ(gLog, (std::vector<std::string>{"p.disable", "c.disable", "after.update"}));
 }
 
+// The frame's passes skip a hook a class leaves as the engine's no-op, and
+// only that one: each hook a class (or a class it derives from) overrides
+// runs every frame.
+TEST_F(EngineTest, EveryOverriddenHookRunsEveryFrameWhateverTheOthersDo) {
+    struct OnlyLate : Component {
+        int late = 0;
+        void LateUpdate() override { ++late; }
+    };
+    struct Counting : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    struct DerivedCounting : Counting {
+        int fixed = 0;
+        void FixedUpdate() override { ++fixed; }
+    };
+    auto* go = GameObject::Create("hooks");
+    auto* onlyLate = go->AddComponent<OnlyLate>();
+    auto* derived = go->AddComponent<DerivedCounting>();
+    for (int i = 0; i < 5; ++i) Engine::Frame(dt);
+    EXPECT_EQ(onlyLate->late, 5);
+    EXPECT_EQ(derived->updates, 5);
+    EXPECT_GT(derived->fixed, 0);
+    // Switched off and on again, it is back in every pass.
+    go->SetActive(false);
+    Engine::Frame(dt);
+    go->SetActive(true);
+    Engine::Frame(dt);
+    EXPECT_EQ(onlyLate->late, 6);
+    EXPECT_EQ(derived->updates, 6);
+}
+
 TEST_F(EngineTest, ObjectCreatedInactiveGetsCreateOnFirstActivation) {
     SceneManager::Register("A", [] { Make("x")->gameObject()->SetActive(false); });
     SceneManager::LoadSceneNow("A");
