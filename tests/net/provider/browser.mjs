@@ -5,13 +5,19 @@
 // Settings from the environment: NET_TEST_LOGIN, NET_TEST_PASSWORD,
 // NET_TEST_SPKI (the test servers' key, the one certificate to accept),
 // CHROMIUM (default /usr/bin/chromium).
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const url = readFileSync(process.argv[2], 'utf8').trim();
+// The browser keeps its crash reports and settings under the home folder: a
+// home of its own keeps the test out of the user's.
+const home = mkdtempSync(join(tmpdir(), 'tunnel-browser-'));
 const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'), XDG_CACHE_HOME: join(home, '.cache') },
     // The run's own server key is the only one trusted beyond the system's;
     // the sandbox needs a user namespace that a root test run does not have.
     args: [`--ignore-certificate-errors-spki-list=${process.env.NET_TEST_SPKI}`, '--no-sandbox'],
@@ -34,4 +40,5 @@ try {
     console.log(JSON.stringify({ final: page.url().split('?')[0], text, blocked }));
 } finally {
     await browser.close();
+    rmSync(home, { recursive: true, force: true });
 }
