@@ -5,40 +5,9 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "game/GameConstants.h"
 #include "tools/bot/Bot.h"
 
 namespace {
-
-struct Played {
-    int score = 0;
-    int kicks = 0;
-    int nutmegs = 0;
-    double seconds = 0;
-    bool over = false;
-};
-
-Played Play(bot::Skill skill, std::uint64_t seed, double maxSeconds) {
-    bot::HeadlessGame game({.seed = seed, .bagBalls = 50, .gocrazy = false});
-    bot::Bot::Options options;
-    options.skill = skill;
-    options.seed = seed;
-    options.answerScreens = false;
-    bot::Bot player(options);
-    Played p;
-    while (game.Time() < maxSeconds && engine::SceneManager::ActiveSceneName() == "Game") {
-        player.Tick();
-        game.Frame();
-        p.score = std::max(p.score, GameConstants::GameScore);
-    }
-    p.kicks = player.Stats().kicks;
-    p.nutmegs = player.Stats().nutmegs;
-    p.seconds = game.Time();
-    p.over = engine::SceneManager::ActiveSceneName() != "Game";
-    return p;
-}
 
 TEST(BotSkills, NamesReadBackAndOthersAreRefused) {
     for (bot::Skill s : {bot::Skill::Perfect, bot::Skill::Good, bot::Skill::Novice})
@@ -62,9 +31,9 @@ TEST(BotSkills, ErrorsGrowFromPerfectToNovice) {
 TEST(BotSkills, TheSameStreetsShowTheRamp) {
     int novicesOver = 0;
     for (std::uint64_t seed : {11, 12, 13}) {
-        const Played perfect = Play(bot::Skill::Perfect, seed, 40);
-        const Played good = Play(bot::Skill::Good, seed, 40);
-        const Played novice = Play(bot::Skill::Novice, seed, 40);
+        const bot::FirstGame perfect = bot::PlayFirstGame(bot::Skill::Perfect, seed, 40);
+        const bot::FirstGame good = bot::PlayFirstGame(bot::Skill::Good, seed, 40);
+        const bot::FirstGame novice = bot::PlayFirstGame(bot::Skill::Novice, seed, 40);
         SCOPED_TRACE("seed " + std::to_string(seed));
         ASSERT_GT(perfect.kicks, 10);
         EXPECT_FALSE(perfect.over);
@@ -79,8 +48,8 @@ TEST(BotSkills, TheSameStreetsShowTheRamp) {
 }
 
 TEST(BotSkills, ASeedPlaysTheSameGameAgain) {
-    const Played a = Play(bot::Skill::Good, 21, 25);
-    const Played b = Play(bot::Skill::Good, 21, 25);
+    const bot::FirstGame a = bot::PlayFirstGame(bot::Skill::Good, 21, 25);
+    const bot::FirstGame b = bot::PlayFirstGame(bot::Skill::Good, 21, 25);
     EXPECT_EQ(a.kicks, b.kicks);
     EXPECT_EQ(a.nutmegs, b.nutmegs);
     EXPECT_EQ(a.score, b.score);

@@ -781,5 +781,25 @@ std::optional<PlannedKick> Bot::Plan() {
     return best;
 }
 
+FirstGame PlayFirstGame(Skill skill, std::uint64_t seed, double maxSeconds) {
+    HeadlessGame game({.seed = seed, .bagBalls = 50, .gocrazy = false});
+    Bot::Options options;
+    options.skill = skill;
+    options.seed = seed;
+    options.answerScreens = false;
+    Bot player(options);
+    FirstGame played;
+    while (game.Started() && game.Time() < maxSeconds && engine::SceneManager::ActiveSceneName() == "Game") {
+        player.Tick();
+        game.Frame();
+        played.score = std::max(played.score, GameConstants::GameScore);
+    }
+    played.kicks = player.Stats().kicks;
+    played.nutmegs = player.Stats().nutmegs;
+    played.seconds = game.Time();
+    played.over = engine::SceneManager::ActiveSceneName() != "Game";
+    return played;
+}
+
 }  // namespace bot
 

@@ -222,4 +222,17 @@ private:
     bool holdFire_ = false;
 };
 
+/// How one seeded first game went (a bag of 50 balls, the game's own limits).
+struct FirstGame {
+    int score = 0;
+    int kicks = 0;
+    int nutmegs = 0;
+    double seconds = 0;
+    bool over = false;  // it ended at its game over, not at maxSeconds
+};
+
+/// Plays a fresh run's first game at `skill` until its game over or
+/// `maxSeconds` of game time, the bot leaving the screens alone.
+FirstGame PlayFirstGame(Skill skill, std::uint64_t seed, double maxSeconds);
+
 }  // namespace bot

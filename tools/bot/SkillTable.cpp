@@ -18,9 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Scene.h"
-#include "game/GameConstants.h"
 #include "tools/bot/Bot.h"
 
 namespace {
@@ -34,21 +31,8 @@ struct GameRow {
 };
 
 GameRow PlayOne(bot::Skill skill, std::uint64_t seed, double maxSeconds) {
-    bot::HeadlessGame game({.seed = seed, .bagBalls = 50, .gocrazy = false});
-    bot::Bot::Options options;
-    options.skill = skill;
-    options.seed = seed;
-    options.answerScreens = false;
-    bot::Bot player(options);
-    GameRow row{bot::SkillName(skill), seed};
-    while (game.Started() && game.Time() < maxSeconds && engine::SceneManager::ActiveSceneName() == "Game") {
-        player.Tick();
-        game.Frame();
-        row.score = std::max(row.score, GameConstants::GameScore);
-    }
-    row.seconds = game.Time();
-    row.kicks = player.Stats().kicks;
-    return row;
+    const bot::FirstGame g = bot::PlayFirstGame(skill, seed, maxSeconds);
+    return GameRow{bot::SkillName(skill), seed, g.score, g.seconds, g.kicks};
 }
 
 /// The value at fraction q of the sorted values (linear between neighbours).
