@@ -60,11 +60,17 @@ std::uint32_t Checksum(const std::string& keyText, const std::uint8_t* data, std
     return std::uint32_t(crc32_z(crc, data, n));
 }
 
-void FolderFailure(const std::string& what) {
-    C().writeFailures++;
+void LogFolderFailure(const std::string& what) {
     if (!FolderFailureLogged().exchange(true))
         Log::Warning("art cache: " + what + "; the art is made in memory on every start");
 }
+
+void FolderFailure(const std::string& what) {
+    C().writeFailures++;
+    LogFolderFailure(what);
+}
+
+const char* const kNoFolder = "no cache folder (XDG_CACHE_HOME is not an absolute path and HOME is not one either)";
 
 }  // namespace
 
@@ -72,7 +78,8 @@ std::string Folder() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && xdg[0] == '/') return (fs::path(xdg) / "tunnel-street").string();
     const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".cache" / "tunnel-street").string();
+    if (home && home[0] == '/') return (fs::path(home) / ".cache" / "tunnel-street").string();
+    return {};
 }
 
 std::string FileName(const Key& key) {
@@ -124,7 +131,13 @@ bool Decode(const std::vector<std::uint8_t>& file, const Key& key, std::vector<s
 }
 
 std::optional<std::vector<std::uint8_t>> Read(const Key& key) {
-    const fs::path path = fs::path(Folder()) / FileName(key);
+    const std::string folder = Folder();
+    if (folder.empty()) {
+        C().misses++;
+        LogFolderFailure(kNoFolder);
+        return std::nullopt;
+    }
+    const fs::path path = fs::path(folder) / FileName(key);
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     if (ec || !fs::exists(st)) {
@@ -152,6 +165,10 @@ std::optional<std::vector<std::uint8_t>> Read(const Key& key) {
 
 bool Write(const Key& key, const std::vector<std::uint8_t>& contents) {
     const fs::path folder = Folder();
+    if (folder.empty()) {
+        FolderFailure(kNoFolder);
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
@@ -170,10 +187,12 @@ bool Write(const Key& key, const std::vector<std::uint8_t>& contents) {
 }
 
 void Prune(const std::string& kind, const std::string& version) {
+    const std::string folder = Folder();
+    if (folder.empty()) return;
     const std::string prefix = kind + "-", current = prefix + VersionTag(version) + "-";
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(Folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
         const bool entry = name.size() > 4 && name.compare(name.size() - 4, 4, ".art") == 0;

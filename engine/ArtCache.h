@@ -9,8 +9,8 @@
 // file is never read for new art. The file holds the key itself and a
 // checksum of its contents: a damaged, truncated or mismatched file is
 // never trusted, it is reported and made again. The cache is never
-// required: a folder that cannot be made or written leaves the art made in
-// memory. Every call is safe from any thread.
+// required: no cache folder, or one that cannot be made or written, leaves
+// the art made in memory. Every call is safe from any thread.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +19,9 @@
 namespace engine::ArtCache {
 
 /// The cache folder: $XDG_CACHE_HOME/tunnel-street when XDG_CACHE_HOME is an
-/// absolute path, else ~/.cache/tunnel-street. Read on every call.
+/// absolute path, else ~/.cache/tunnel-street when HOME is one; else empty,
+/// and there is no cache (never a folder relative to the working folder).
+/// Read on every call.
 std::string Folder();
 
 /// What names one entry: its kind (letters, digits), the version of the
@@ -41,7 +43,7 @@ std::optional<std::vector<std::uint8_t>> Read(const Key& key);
 
 /// Stores the entry: written to a temporary file beside it and renamed over
 /// it, so a reader (another process too) sees the old file or the whole new
-/// one. A folder that cannot be made or written is logged once a process
+/// one. No folder, or one that cannot be made or written, is logged once a process
 /// (until ResetCounts) and leaves the cache alone; false then.
 bool Write(const Key& key, const std::vector<std::uint8_t>& contents);
 

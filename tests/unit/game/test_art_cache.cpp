@@ -1,7 +1,7 @@
 // The art cache: where it lives, a cold start that builds and stores, a warm
 // one that reads exactly what building gives, damaged files made again with
-// a log line, new keys for changed art, and a cache folder that cannot be
-// written. Each test has a cache folder of its own.
+// a log line, new keys for changed art, and no cache folder or one that
+// cannot be written. Each test has a cache folder of its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -139,20 +139,29 @@ void ExpectSameAssets(const field::WalkerAssets& got, const field::WalkerAssets&
 
 // --- Where the cache lives ---
 
-TEST_F(ArtCacheTest, FolderIsXdgCacheHomeWhenAbsoluteElseDotCacheInHome) {
-    ScopedEnv homeEnv("HOME", "/home/player");
+TEST_F(ArtCacheTest, FolderIsXdgCacheHomeWhenAbsoluteElseDotCacheInAnAbsoluteHomeElseNone) {
     const struct {
         const char* xdg;
+        const char* home;
         const char* folder;
     } cases[] = {
-        {"/var/cache/me", "/var/cache/me/tunnel-street"},
-        {"relative/cache", "/home/player/.cache/tunnel-street"},
-        {"", "/home/player/.cache/tunnel-street"},
-        {nullptr, "/home/player/.cache/tunnel-street"},
+        {"/var/cache/me", "/home/player", "/var/cache/me/tunnel-street"},
+        {"/var/cache/me", nullptr, "/var/cache/me/tunnel-street"},
+        {"relative/cache", "/home/player", "/home/player/.cache/tunnel-street"},
+        {"", "/home/player", "/home/player/.cache/tunnel-street"},
+        {nullptr, "/home/player", "/home/player/.cache/tunnel-street"},
+        // Never a folder under wherever the game was started.
+        {"relative/cache", nullptr, ""},
+        {"relative/cache", "", ""},
+        {"", "", ""},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative/home", ""},
     };
     for (const auto& c : cases) {
         ScopedEnv xdg("XDG_CACHE_HOME", c.xdg);
-        EXPECT_EQ(ArtCache::Folder(), c.folder) << "XDG_CACHE_HOME=" << (c.xdg ? c.xdg : "(unset)");
+        ScopedEnv homeEnv("HOME", c.home);
+        EXPECT_EQ(ArtCache::Folder(), c.folder)
+            << "XDG_CACHE_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
     }
 }
 
@@ -365,6 +374,35 @@ TEST_F(ArtCacheTest, FolderThatCannotBeMadeLeavesTheArtInMemoryWithOneLogLine) {
     EXPECT_EQ(ArtCache::GetCounts().writeFailures, 2);
     EXPECT_EQ(LogLinesWith("art cache:"), 1) << "one line, not one per entry";
     EXPECT_EQ(LogLinesWith("made in memory"), 1);
+}
+
+TEST_F(ArtCacheTest, NoCacheFolderLeavesTheArtInMemoryWithOneLogLineAndNothingInTheWorkingFolder) {
+    const fs::path started = home / "started-here";
+    fs::create_directories(started);
+    const fs::path before = fs::current_path();
+    fs::current_path(started);
+    {
+        ScopedEnv xdg("XDG_CACHE_HOME", "relative/cache");
+        ScopedEnv homeEnv("HOME", nullptr);
+        const ArtCache::Key key{.kind = "test", .version = "v", .inputs = "x"};
+        EXPECT_FALSE(ArtCache::Write(key, {1}));
+        // Nor read from there.
+        const fs::path here = started / ArtCache::FileName(key);
+        WriteBytes(here, ArtCache::Encode(key, {1}));
+        EXPECT_FALSE(ArtCache::Read(key).has_value());
+        fs::remove(here);
+        ArtCache::Prune("test", "w");
+        bool built = false;
+        const field::WalkerAssets got = field::LoadOrBuildWalkerAssets(kWalker, kPpu, &built);
+        EXPECT_TRUE(built);
+        EXPECT_FALSE(got.art.walkFrames.empty());
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(started)) << "nothing made relative to the working folder";
+    EXPECT_EQ(ArtCache::GetCounts().hits, 0);
+    EXPECT_EQ(ArtCache::GetCounts().writes, 0);
+    EXPECT_EQ(LogLinesWith("art cache:"), 1) << "one line, not one per entry";
+    EXPECT_EQ(LogLinesWith("no cache folder"), 1);
 }
 
 // --- The reader on bad bytes ---
