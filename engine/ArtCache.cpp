@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 
 #include "engine/Bytes.h"
 #include "engine/Log.h"
@@ -25,7 +28,7 @@ constexpr char kMagic[8] = {'T', 'S', 'A', 'R', 'T', 'C', '0', '1'};
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(1) << 30;
 
 struct AtomicCounts {
-    std::atomic<int> hits{0}, misses{0}, damaged{0}, writes{0}, writeFailures{0};
+    std::atomic<int> hits{0}, misses{0}, damaged{0}, writes{0}, writeFailures{0}, evicted{0}, noRoom{0};
 };
 AtomicCounts& C() {
     static AtomicCounts c;
@@ -34,6 +37,28 @@ AtomicCounts& C() {
 std::atomic<bool>& FolderFailureLogged() {
     static std::atomic<bool> logged{false};
     return logged;
+}
+std::atomic<bool>& NoRoomLogged() {
+    static std::atomic<bool> logged{false};
+    return logged;
+}
+std::atomic<std::uintmax_t>& CapBytes() {
+    static std::atomic<std::uintmax_t> cap{kCapBytes};
+    return cap;
+}
+
+// What this process does in the folder, for the cap: the files it has read
+// or written, which another of its threads may want again and are never
+// removed for room, and the writes under way with their sizes, which count
+// before their files appear.
+struct Space {
+    std::mutex mutex;
+    std::set<std::string> used;
+    std::vector<std::pair<std::string, std::uintmax_t>> pending;
+};
+Space& S() {
+    static Space s;
+    return s;
 }
 
 std::uint64_t Fnv1a(const std::string& s) {
@@ -72,6 +97,86 @@ void FolderFailure(const std::string& what) {
 
 const char* const kNoFolder = "no cache folder (XDG_CACHE_HOME is not an absolute path and HOME is not one either)";
 
+bool IsEntryName(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".art") == 0;
+}
+
+// Makes room under the cap for `size` bytes at `path` (whose old file, if
+// any, it replaces), removing the entries used longest ago that this
+// process has not used; false, with nothing removed, when even removing
+// them all would not make room. On true the write is counted as under way
+// until Written.
+bool MakeRoom(const fs::path& folder, const fs::path& path, std::uintmax_t size) {
+    struct File {
+        fs::path path;
+        std::uintmax_t size;
+        fs::file_time_type used;
+    };
+    Space& s = S();
+    std::lock_guard lock(s.mutex);
+    const std::uintmax_t cap = CapBytes().load();
+    auto isPending = [&](const std::string& p) {
+        for (const auto& [q, n] : s.pending)
+            if (q == p) return true;
+        return false;
+    };
+    std::uintmax_t total = size;
+    std::set<std::string> counted{path.string()};
+    for (const auto& [p, n] : s.pending)
+        if (counted.insert(p).second) total += n;
+    std::vector<File> removable;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path p = it->path();
+        std::error_code e2;
+        if (!IsEntryName(p.filename().string()) || !fs::is_regular_file(it->symlink_status(e2)) || e2) continue;
+        if (p == path || isPending(p.string())) continue;
+        const std::uintmax_t n = it->file_size(e2);
+        if (e2) continue;
+        total += n;
+        const fs::file_time_type t = it->last_write_time(e2);
+        if (!e2 && !s.used.count(p.string())) removable.push_back({p, n, t});
+    }
+    if (total > cap) {
+        std::uintmax_t freeable = 0;
+        for (const File& f : removable) freeable += f.size;
+        if (total - freeable > cap) return false;
+        std::sort(removable.begin(), removable.end(), [](const File& a, const File& b) {
+            return a.used != b.used ? a.used < b.used : a.path < b.path;
+        });
+        for (const File& f : removable) {
+            if (total <= cap) break;
+            std::error_code e2;
+            if (fs::remove(f.path, e2) && !e2) {
+                total -= f.size;
+                C().evicted++;
+            }
+        }
+    }
+    s.used.insert(path.string());
+    s.pending.emplace_back(path.string(), size);
+    return true;
+}
+
+void Written(const fs::path& path) {
+    Space& s = S();
+    std::lock_guard lock(s.mutex);
+    for (auto it = s.pending.begin(); it != s.pending.end(); ++it)
+        if (it->first == path.string()) {
+            s.pending.erase(it);
+            return;
+        }
+}
+
+void MarkUsed(const fs::path& path) {
+    {
+        std::lock_guard lock(S().mutex);
+        S().used.insert(path.string());
+    }
+    std::error_code ec;
+    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+}
+
 }  // namespace
 
 std::string Folder() {
@@ -81,6 +186,9 @@ std::string Folder() {
     if (home && home[0] == '/') return (fs::path(home) / ".cache" / "tunnel-street").string();
     return {};
 }
+
+std::uintmax_t Cap() { return CapBytes().load(); }
+void SetCap(std::uintmax_t bytes) { CapBytes() = bytes; }
 
 std::string FileName(const Key& key) {
     return key.kind + "-" + VersionTag(key.version) + "-" + Hex(Fnv1a(KeyText(key)), 16) + ".art";
@@ -159,6 +267,7 @@ std::optional<std::vector<std::uint8_t>> Read(const Key& key) {
     std::vector<std::uint8_t> contents;
     std::string why;
     if (!Decode(file, key, contents, why)) return damaged(why);
+    MarkUsed(path);
     C().hits++;
     return contents;
 }
@@ -176,9 +285,19 @@ bool Write(const Key& key, const std::vector<std::uint8_t>& contents) {
         return false;
     }
     const std::vector<std::uint8_t> file = Encode(key, contents);
+    const fs::path path = folder / FileName(key);
+    if (!MakeRoom(folder, path, file.size())) {
+        C().noRoom++;
+        if (!NoRoomLogged().exchange(true))
+            Log::Warning("art cache: no room for " + path.string() + " (" + std::to_string(file.size()) +
+                         " bytes) under the cap of " + std::to_string(Cap()) +
+                         " bytes beside the files this game uses; it is made in memory");
+        return false;
+    }
     std::string error;
-    if (!Platform::WriteFileAtomically((folder / FileName(key)).string(), std::string(file.begin(), file.end()),
-                                       error)) {
+    const bool ok = Platform::WriteFileAtomically(path.string(), std::string(file.begin(), file.end()), error);
+    Written(path);
+    if (!ok) {
         FolderFailure(error);
         return false;
     }
@@ -195,7 +314,7 @@ void Prune(const std::string& kind, const std::string& version) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
-        const bool entry = name.size() > 4 && name.compare(name.size() - 4, 4, ".art") == 0;
+        const bool entry = IsEntryName(name);
         const bool unfinished = name.find(".art.tmp-") != std::string::npos;
         std::error_code e2;
         if (entry && name.rfind(current, 0) != 0) {
@@ -208,12 +327,14 @@ void Prune(const std::string& kind, const std::string& version) {
 }
 
 Counts GetCounts() {
-    return {C().hits.load(), C().misses.load(), C().damaged.load(), C().writes.load(), C().writeFailures.load()};
+    return {C().hits.load(),          C().misses.load(),  C().damaged.load(), C().writes.load(),
+            C().writeFailures.load(), C().evicted.load(), C().noRoom.load()};
 }
 
 void ResetCounts() {
-    C().hits = C().misses = C().damaged = C().writes = C().writeFailures = 0;
+    C().hits = C().misses = C().damaged = C().writes = C().writeFailures = C().evicted = C().noRoom = 0;
     FolderFailureLogged() = false;
+    NoRoomLogged() = false;
 }
 
 }  // namespace engine::ArtCache

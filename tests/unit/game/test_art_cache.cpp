@@ -1,7 +1,8 @@
 // The art cache: where it lives, a cold start that builds and stores, a warm
 // one that reads exactly what building gives, damaged files made again with
-// a log line, new keys for changed art, and no cache folder or one that
-// cannot be written. Each test has a cache folder of its own.
+// a log line, new keys for changed art, no cache folder or one that cannot
+// be written, and the cap on the folder's size. Each test has a cache folder
+// of its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -403,6 +404,126 @@ TEST_F(ArtCacheTest, NoCacheFolderLeavesTheArtInMemoryWithOneLogLineAndNothingIn
     EXPECT_EQ(ArtCache::GetCounts().writes, 0);
     EXPECT_EQ(LogLinesWith("art cache:"), 1) << "one line, not one per entry";
     EXPECT_EQ(LogLinesWith("no cache folder"), 1);
+}
+
+// --- The cap ---
+
+// Entries of one size, so that a cap counts them; written straight to the
+// folder, as an earlier run of the game left them (this process has not used them).
+class ArtCacheCapTest : public ArtCacheTest {
+protected:
+    void SetUp() override {
+        ArtCacheTest::SetUp();
+        fs::create_directories(ArtCache::Folder());
+        entryBytes = ArtCache::Encode(KeyOf("a"), Contents()).size();
+    }
+    void TearDown() override {
+        ArtCache::SetCap(ArtCache::kCapBytes);
+        ArtCacheTest::TearDown();
+    }
+
+    // Every name of one length, so that every entry has the same size.
+    static ArtCache::Key KeyOf(const std::string& name) { return {.kind = "test", .version = "v1", .inputs = name}; }
+    static std::vector<std::uint8_t> Contents() { return std::vector<std::uint8_t>(4000, 0x5a); }
+
+    void LeftByAnEarlierRun(const std::string& name, std::chrono::minutes age) const {
+        const fs::path path = FileOf(KeyOf(name));
+        WriteBytes(path, ArtCache::Encode(KeyOf(name), Contents()));
+        fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+    }
+    bool Kept(const std::string& name) const { return fs::exists(FileOf(KeyOf(name))); }
+    std::uintmax_t FolderBytes() const {
+        std::uintmax_t n = 0;
+        for (const auto& e : fs::directory_iterator(ArtCache::Folder())) n += e.file_size();
+        return n;
+    }
+
+    std::uintmax_t entryBytes = 0;
+};
+
+TEST_F(ArtCacheCapTest, OverTheCapTheEntriesUsedLongestAgoGoFirstAndOneJustReadIsKept) {
+    using std::chrono::minutes;
+    ArtCache::SetCap(4 * entryBytes + entryBytes / 2);
+    LeftByAnEarlierRun("a", minutes(240));
+    LeftByAnEarlierRun("b", minutes(180));
+    LeftByAnEarlierRun("c", minutes(120));
+    LeftByAnEarlierRun("d", minutes(60));
+
+    // Reading "a" makes it the one used last, for this process and the next.
+    const auto beforeRead = fs::file_time_type::clock::now() - minutes(1);
+    ASSERT_TRUE(ArtCache::Read(KeyOf("a")).has_value());
+    EXPECT_GT(fs::last_write_time(FileOf(KeyOf("a"))), beforeRead);
+
+    // Rewriting an entry takes no more room: nothing goes.
+    ASSERT_TRUE(ArtCache::Write(KeyOf("d"), Contents()));
+    EXPECT_EQ(ArtCache::GetCounts().evicted, 0);
+
+    const struct {
+        const char* written;
+        const char* gone;
+    } steps[] = {{"e", "b"}, {"f", "c"}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(ArtCache::Write(KeyOf(step.written), Contents())) << step.written;
+        EXPECT_FALSE(Kept(step.gone)) << step.written << " takes the room of " << step.gone;
+        EXPECT_TRUE(Kept(step.written));
+        EXPECT_TRUE(Kept("a")) << "just read";
+        EXPECT_LE(FolderBytes(), ArtCache::Cap());
+    }
+    EXPECT_TRUE(Kept("d"));
+    EXPECT_EQ(ArtCache::GetCounts().evicted, 2);
+    EXPECT_EQ(ArtCache::GetCounts().noRoom, 0);
+    EXPECT_EQ(LogLinesWith("art cache:"), 0);
+}
+
+TEST_F(ArtCacheCapTest, FilesThisProcessUsedAreNeverRemovedForRoomAnEntryWithoutRoomIsNotStored) {
+    using std::chrono::minutes;
+    ArtCache::SetCap(3 * entryBytes);
+    LeftByAnEarlierRun("a", minutes(60));
+    ASSERT_TRUE(ArtCache::Write(KeyOf("b"), Contents()));
+    ASSERT_TRUE(ArtCache::Read(KeyOf("a")).has_value());
+    // Made to look the oldest: used by this process all the same.
+    fs::last_write_time(FileOf(KeyOf("a")), fs::file_time_type::clock::now() - minutes(600));
+    fs::last_write_time(FileOf(KeyOf("b")), fs::file_time_type::clock::now() - minutes(600));
+    LeftByAnEarlierRun("c", minutes(30));
+
+    ASSERT_TRUE(ArtCache::Write(KeyOf("d"), Contents()));
+    EXPECT_FALSE(Kept("c"));
+    EXPECT_TRUE(Kept("a") && Kept("b") && Kept("d"));
+
+    // Only this process's own files left: the next entry is not stored.
+    EXPECT_FALSE(ArtCache::Write(KeyOf("e"), Contents()));
+    EXPECT_FALSE(ArtCache::Write(KeyOf("f"), Contents()));
+    EXPECT_FALSE(Kept("e") || Kept("f"));
+    EXPECT_TRUE(Kept("a") && Kept("b") && Kept("d"));
+    EXPECT_EQ(ArtCache::GetCounts().noRoom, 2);
+    EXPECT_EQ(ArtCache::GetCounts().writeFailures, 0);
+    EXPECT_EQ(LogLinesWith("art cache: no room for"), 1) << "one line, not one per entry";
+}
+
+TEST_F(ArtCacheCapTest, WritesUnderWayAtOnceTogetherStayUnderTheCap) {
+    ArtCache::SetCap(3 * entryBytes);
+    std::vector<std::thread> writers;
+    std::atomic<int> stored{0};
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        writers.emplace_back([&, name] { stored += ArtCache::Write(KeyOf(name), Contents()); });
+    for (std::thread& w : writers) w.join();
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(ArtCache::GetCounts().noRoom, 5);
+    EXPECT_LE(FolderBytes(), ArtCache::Cap());
+}
+
+TEST_F(ArtCacheCapTest, CapSmallerThanOneEntryStoresNothingRemovesNothingAndLeavesTheArtInMemory) {
+    LeftByAnEarlierRun("a", std::chrono::minutes(60));
+    ArtCache::SetCap(entryBytes - 1);
+    bool built = false;
+    const field::WalkerAssets got = field::LoadOrBuildWalkerAssets(kWalker, kPpu, &built);
+    EXPECT_TRUE(built);
+    EXPECT_FALSE(got.art.walkFrames.empty());
+    EXPECT_FALSE(fs::exists(FileOf(field::WalkerAssetsKey(kWalker, kPpu))));
+    EXPECT_TRUE(Kept("a")) << "removing it would not have made room";
+    EXPECT_EQ(ArtCache::GetCounts().noRoom, 1);
+    EXPECT_EQ(ArtCache::GetCounts().evicted, 0);
+    EXPECT_EQ(LogLinesWith("no room for"), 1);
 }
 
 // --- The reader on bad bytes ---
