@@ -8,7 +8,7 @@
 namespace engine {
 
 class Rigidbody2D;
-struct ColliderBody;
+struct ColliderState;
 
 /// A trigger area that follows its object's world transform (position,
 /// rotation about the view axis, scale and mirrors). While the collider is
@@ -24,7 +24,7 @@ public:
     /// The Rigidbody2D on this object or the nearest ancestor, else null
     /// (such a collider is static).
     Rigidbody2D* attachedRigidbody() const;
-    /// True while the collider has a shape in the physics world.
+    /// True while the collider takes part in the physics step with a shape.
     bool inWorld() const;
 
     ~Collider2D() override;
@@ -40,7 +40,7 @@ private:
     void OnEnable() override;
     void OnDisable() override;
 
-    std::unique_ptr<ColliderBody> body_;
+    std::unique_ptr<ColliderState> state_;
     Shape shape_;
     bool live_ = false;  // between OnEnable and OnDisable
 };

@@ -1,34 +1,61 @@
-// The physics world: one Box2D body per collider, placed after the collider's
-// object every step, and trigger-enter dispatch after the world has stepped.
+// The physics step: the engine's own trigger pass over Box2D's shapes and
+// narrow phase, with no b2World.
 //
-// Which pairs report contacts: Box2D 2.4.1 only creates a contact for a pair
-// whose bodies pass b2Body::ShouldCollide (called from
-// b2ContactManager::AddPair), and that returns false unless at least one of
-// the two bodies is dynamic. Static/static, static/kinematic and
-// kinematic/kinematic pairs therefore never begin a contact, whatever their
-// shapes do. So:
-//   - a collider without a Rigidbody2D in its hierarchy gets a static body;
-//   - walkers and vehicles (kinematic rigidbodies), and the colliders of
-//     their children (wheels), get static bodies too, moved with
-//     SetTransform: a kinematic body would make the same contacts (it meets
-//     only the dynamic ball as well), but the solver makes an island of each
-//     one and synchronises its fixtures every step, for no motion of its own;
-//   - balls carry a dynamic rigidbody; their body is "transform-driven":
-//     gravity scale 0, zero velocity, placed with SetTransform every step.
-// Every pair the game needs (ball vs walker outline, vehicle body, wheel)
-// has the dynamic ball on one side. No body here is moved by the solver:
-// fixtures are sensors and every body follows its transform.
+// Every collider in this game is a trigger and every body follows its
+// transform: nothing is moved by a solver, and all the game asks is which
+// collider pairs touch, when a pair begins to touch (OnTriggerEnter) and
+// which colliders hold a point. A b2World answered that at a price paid
+// every step: each walker's and vehicle's pieces moved in its broad phase, a
+// walk frame's pieces taken out and put back at every frame swap, islands
+// and contact lists kept for a solver with nothing to solve. So each
+// collider keeps its convex pieces as Box2D shapes in body space (made again
+// only when the outline, the shape's fields or the scale and mirror change)
+// and the transform a Box2D body would have, and each step tests the pairs
+// itself with b2TestOverlap, the test Box2D makes for a sensor contact, on
+// the same shapes and transforms: the answers are Box2D's. Switching a walk
+// frame's collider off and the next one on costs a flag.
 //
-// Sleeping is switched off: b2ContactManager::Collide skips pairs where
-// neither body is awake, and bodies that never get velocity would fall asleep
-// after half a second and stop reporting.
+// Which pairs are tested. Box2D makes a contact only between bodies that
+// pass b2Body::ShouldCollide, which needs one of them dynamic; so a collider
+// is dynamic when the Rigidbody2D on its object or an ancestor is Dynamic
+// (the balls: gravity scale 0, moved by their transform), and static
+// otherwise (no rigidbody, a kinematic or a static one: walkers, vehicles,
+// wheels). Two static colliders never touch, nor do two colliders of one
+// rigidbody. Every pair the game needs (ball vs walker outline, vehicle
+// body, wheel) has the dynamic ball on one side.
+//
+// Each step tests every dynamic collider against every other collider in
+// the step: boxes first (each holds its shape's bounding box and a margin,
+// so no pair the narrow phase would call touching is rejected, as Box2D's
+// broad phase keeps every pair whose bounding boxes overlap), then
+// b2TestOverlap piece by piece, a polygon before a circle as Box2D's
+// contacts order them. A pair touches while any of its piece pairs does: a
+// ball over two pieces of one outline is one contact.
+//
+// A contact begins when a pair that did not touch after the last step
+// touches now. What ends a Box2D contact at once ends it here too, so that
+// the next step begins it again: switching a collider off or making its
+// object inactive, destroying it, a new body type or rigidbody, and a new
+// outline or scale that changes the number of its pieces (Box2D makes new
+// fixtures then). An outline reshaped into as many pieces keeps its
+// contacts, as Box2D's fixtures reshaped in place do.
+//
+// The contacts that begin in one step are told in creation order: the
+// dynamic colliders in the order they were made, each one's new contacts in
+// the order the other colliders were made (a pair of two dynamic ones in the
+// earlier one's turn). Box2D's own order followed its contact list.
 
 #include "engine/physics/Physics2D.h"
 
-#include <box2d/box2d.h>
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_common.h>
+#include <box2d/b2_math.h>
+#include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -39,32 +66,60 @@
 
 namespace engine {
 
-// Per-collider state in the world. Lives as long as the collider; `body` is
-// null while the collider is off.
-struct ColliderBody {
-    b2Body* body = nullptr;
-    std::vector<b2Fixture*> fixtures;
-    b2BodyType type = b2_staticBody;
-    const Rigidbody2D* rigidbody = nullptr;  // contacts within one rigidbody are filtered out
-    b2Vec2 position{0, 0};
-    float angle = 0;
+// Per-collider state in the step. Lives as long as the collider.
+struct ColliderState {
+    /// One convex piece as a Box2D shape in body space, with its bounding box there.
+    struct Piece {
+        bool circle = false;
+        b2CircleShape c;
+        b2PolygonShape p;
+        b2AABB box;
+        const b2Shape* shape() const { return circle ? static_cast<const b2Shape*>(&c) : &p; }
+    };
 
-    // What the current fixtures were built from: the rotation-free linear part
-    // of the world matrix and the shape fields.
+    // What a Box2D body would be: `placed` while a body exists (from the
+    // first step that places the collider until it is destroyed, reset or
+    // gets another body type), `inStep` while it is enabled.
+    bool placed = false;
+    bool inStep = false;
+    bool dynamic = false;
+    const Rigidbody2D* rigidbody = nullptr;  // pairs within one rigidbody never touch
+    b2Transform xf;                         // the body's transform, kept as Box2D keeps it
+
+    // The rotation and the rotation-free linear part of the last world
+    // matrix seen, so that a step in which only the position moved (walkers
+    // walking) does no trigonometry.
+    bool haveMatrix = false;
+    float matrix[4] = {1, 0, 0, 1};
+    float angle = 0;
+    float rest[4] = {1, 0, 0, 1};
+
+    // What the pieces were made from: the linear part and the shape fields.
     bool haveGeometry = false;
     float linear[4] = {1, 0, 0, 1};
-    /// The shape fields the fixtures were made from (offset, trigger, radius or size).
+    /// The shape fields the pieces were made from (offset, trigger, radius or size).
     struct ShapeKey {
         float v[5] = {0, 0, 0, 0, 0};
         bool operator==(const ShapeKey&) const = default;
     } shapeKey;
 
-    // Polygon outlines: convex pieces in local space, cached per outline.
+    // Polygon outlines: convex pieces in local space, kept per outline.
     std::vector<Vec2> outline;
     std::vector<std::vector<Vec2>> pieces;
+
+    std::vector<Piece> shapes;  // in body space
+    b2AABB box;                 // every piece, body space
+    b2AABB worldBox;            // every piece where the collider stands now, with the margin
 };
 
 namespace {
+
+using Piece = ColliderState::Piece;
+
+// Added to every bounding box tested. b2TestOverlap calls shapes closer
+// than 10 * b2_epsilon touching, and a box made from a turned box is larger
+// than the shape's, never smaller, so this only has to cover rounding.
+constexpr float kBoxMargin = 0.01f;
 
 struct Event {
     Ref<Collider2D> a, b;
@@ -77,35 +132,35 @@ PairKey KeyOf(const Collider2D* a, const Collider2D* b) {
     return x < y ? PairKey{x, y} : PairKey{y, x};
 }
 
-Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
-
-struct State;
-State& S();
-
-class Listener : public b2ContactListener {
-public:
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-};
-
-class Filter : public b2ContactFilter {
-public:
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+/// A pair found touching in this step, its sides in the order they are told.
+struct Found {
+    PairKey key;
+    Collider2D* a;
+    Collider2D* b;
 };
 
 struct State {
-    std::unique_ptr<b2World> world;
-    Listener listener;
-    Filter filter;
+    State() {
+        // Room for a full field's colliders and contacts, so that a ball
+        // kicked or a vehicle switched on makes no list in the step.
+        colliders.reserve(256);
+        live.reserve(256);
+        touching.reserve(64);
+        found.reserve(64);
+        began.reserve(64);
+        delivering.reserve(64);
+    }
     std::vector<Collider2D*> colliders;  // every collider that exists, creation order
+    std::vector<Collider2D*> live;       // those in the step with a shape, creation order (SyncAll)
     std::vector<Ref<Rigidbody2D>> pendingMoves;
-    // Touching Box2D contacts per collider pair, sorted by pair: a ball over
-    // two pieces of one outline is still one contact between the two
-    // colliders. A sorted list, so that a new pair makes no map node.
-    std::vector<std::pair<PairKey, int>> touching;
+    // Touching collider pairs, sorted: a sorted list, so that a new pair
+    // makes no map node.
+    std::vector<PairKey> touching;
+    std::vector<Found> found;  // the step's touching pairs while it looks for them
     std::vector<Event> began;
     std::vector<Event> delivering;  // the step's began events while they are handed out
     std::vector<Ref<Component>> spareTargets;
+    std::vector<Piece> scratch;  // BuildPieces' list, reused from call to call
 };
 
 // Never destroyed: colliders owned by scenes may outlive any static here.
@@ -114,47 +169,61 @@ State& S() {
     return *s;
 }
 
-std::vector<std::pair<PairKey, int>>::iterator TouchingAt(const PairKey& key) {
+bool IsTouching(const PairKey& key) {
+    const auto& t = S().touching;
+    return std::binary_search(t.begin(), t.end(), key);
+}
+
+/// Ends every contact of the collider (a Box2D body disabled or destroyed,
+/// or its fixtures remade).
+void EndContacts(const Collider2D* c) {
+    const std::uint64_t id = c->InstanceId();
     auto& t = S().touching;
-    return std::lower_bound(t.begin(), t.end(), key, [](const auto& e, const PairKey& k) { return e.first < k; });
-}
-
-void Listener::BeginContact(b2Contact* contact) {
-    Collider2D* a = ColliderOf(contact->GetFixtureA());
-    Collider2D* b = ColliderOf(contact->GetFixtureB());
-    if (!a || !b || a == b) return;
-    const PairKey key = KeyOf(a, b);
-    auto it = TouchingAt(key);
-    if (it == S().touching.end() || it->first != key) it = S().touching.insert(it, {key, 0});
-    if (++it->second == 1 && (a->isTrigger || b->isTrigger)) S().began.push_back({a, b});
-}
-
-void Listener::EndContact(b2Contact* contact) {
-    Collider2D* a = ColliderOf(contact->GetFixtureA());
-    Collider2D* b = ColliderOf(contact->GetFixtureB());
-    if (!a || !b || a == b) return;
-    const PairKey key = KeyOf(a, b);
-    auto it = TouchingAt(key);
-    if (it != S().touching.end() && it->first == key && --it->second <= 0) S().touching.erase(it);
-}
-
-b2World& World() {
-    State& s = S();
-    if (!s.world) {
-        s.world = std::make_unique<b2World>(b2Vec2(Physics2D::gravity.x, Physics2D::gravity.y));
-        s.world->SetAllowSleeping(false);
-        s.world->SetContactListener(&s.listener);
-        s.world->SetContactFilter(&s.filter);
-    }
-    return *s.world;
+    t.erase(std::remove_if(t.begin(), t.end(), [id](const PairKey& k) { return k.first == id || k.second == id; }),
+            t.end());
 }
 
 bool Finite(float v) { return std::isfinite(v); }
 
+bool Overlap(const b2AABB& a, const b2AABB& b) {
+    return !(b.lowerBound.x > a.upperBound.x || b.lowerBound.y > a.upperBound.y || a.lowerBound.x > b.upperBound.x ||
+             a.lowerBound.y > b.upperBound.y);
+}
+
+/// A body-space box where the transform puts it, grown by the margin: it
+/// holds every point of the box turned and moved.
+b2AABB WorldBox(const b2AABB& local, const b2Transform& xf) {
+    const b2Vec2 centre = b2Mul(xf, local.GetCenter());
+    const b2Vec2 half = local.GetExtents();
+    const float c = std::fabs(xf.q.c), s = std::fabs(xf.q.s);
+    const b2Vec2 reach(c * half.x + s * half.y + kBoxMargin, s * half.x + c * half.y + kBoxMargin);
+    b2AABB out;
+    out.lowerBound = centre - reach;
+    out.upperBound = centre + reach;
+    return out;
+}
+
+/// True when a piece of `x` and a piece of `y` overlap (b2TestOverlap on the
+/// pieces, a polygon first).
+bool PiecesTouch(const ColliderState& x, const ColliderState& y) {
+    for (const Piece& px : x.shapes) {
+        const b2AABB bx = WorldBox(px.box, x.xf);
+        if (!Overlap(bx, y.worldBox)) continue;
+        for (const Piece& py : y.shapes) {
+            if (!Overlap(bx, WorldBox(py.box, y.xf))) continue;
+            const bool touching = (py.circle || !px.circle) ? b2TestOverlap(px.shape(), 0, py.shape(), 0, x.xf, y.xf)
+                                                            : b2TestOverlap(py.shape(), 0, px.shape(), 0, y.xf, x.xf);
+            if (touching) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 struct PhysicsAccess {
-    static ColliderBody& Body(Collider2D* c) { return *c->body_; }
+    static ColliderState& Of(Collider2D* c) { return *c->state_; }
+    static const ColliderState& Of(const Collider2D* c) { return *c->state_; }
     static CircleCollider2D* AsCircle(Collider2D* c) {
         return c->shape_ == Collider2D::Shape::Circle ? static_cast<CircleCollider2D*>(c) : nullptr;
     }
@@ -164,7 +233,7 @@ struct PhysicsAccess {
     static PolygonCollider2D* AsPolygon(Collider2D* c) {
         return c->shape_ == Collider2D::Shape::Polygon ? static_cast<PolygonCollider2D*>(c) : nullptr;
     }
-    static bool Live(const Collider2D* c) { return c->live_; }
+    static bool IsCircle(const Collider2D* c) { return c->shape_ == Collider2D::Shape::Circle; }
     static void ApplyMove(Rigidbody2D* rb) {
         if (!rb->hasTarget_) return;
         rb->hasTarget_ = false;
@@ -173,17 +242,24 @@ struct PhysicsAccess {
         t->SetPosition({rb->target_.x, rb->target_.y, p.z});
     }
 
-    static void DestroyBody(ColliderBody& cb) {
-        if (cb.body && S().world) S().world->DestroyBody(cb.body);  // ends its contacts
-        cb.body = nullptr;
-        cb.fixtures.clear();
-        cb.haveGeometry = false;
+    /// Forgets the collider's place in the step (its object is gone, or the
+    /// world was reset): the next step places and shapes it afresh.
+    static void Remove(Collider2D* c) {
+        ColliderState& cs = *c->state_;
+        if (cs.inStep) EndContacts(c);
+        cs.placed = false;
+        cs.inStep = false;
+        cs.haveGeometry = false;
+        cs.shapes.clear();
     }
 
-    /// Takes a collider out of the world but keeps its body and fixtures, so
-    /// switching it on again (a walker's next walk frame) rebuilds nothing.
-    static void SwitchOff(ColliderBody& cb) {
-        if (cb.body && S().world && cb.body->IsEnabled()) cb.body->SetEnabled(false);  // ends its contacts
+    /// Takes a collider out of the step but keeps its pieces, so switching
+    /// it on again (a walker's next walk frame) makes nothing.
+    static void SwitchOff(Collider2D* c) {
+        ColliderState& cs = *c->state_;
+        if (!cs.inStep) return;
+        cs.inStep = false;
+        EndContacts(c);
     }
 
     // One convex piece in body space, or nothing when Box2D could not hold it
@@ -227,14 +303,8 @@ struct PhysicsAccess {
         return out.m_count >= 3;
     }
 
-    struct Piece {
-        bool circle = false;
-        b2CircleShape c;
-        b2PolygonShape p;
-    };
-
-    static ColliderBody::ShapeKey ShapeKey(Collider2D* col) {
-        ColliderBody::ShapeKey key;
+    static ColliderState::ShapeKey ShapeKey(Collider2D* col) {
+        ColliderState::ShapeKey key;
         key.v[0] = col->offset.x;
         key.v[1] = col->offset.y;
         key.v[2] = col->isTrigger ? 1.0f : 0.0f;  // triggers have no skin
@@ -247,16 +317,10 @@ struct PhysicsAccess {
         return key;  // polygon outlines are compared separately
     }
 
-    /// BuildPieces' list, reused from call to call.
-    static std::vector<Piece>& PieceList() {
-        static std::vector<Piece> list;
-        return list;
-    }
-
-    /// The pieces in body space, in PieceList.
-    static const std::vector<Piece>& BuildPieces(Collider2D* col, ColliderBody& cb, const float L[4]) {
+    /// The pieces in body space, in the scratch list.
+    static const std::vector<Piece>& BuildPieces(Collider2D* col, ColliderState& cs, const float L[4]) {
         auto apply = [&](Vec2 v) { return Vec2{L[0] * v.x + L[1] * v.y, L[2] * v.x + L[3] * v.y}; };
-        std::vector<Piece>& out = PieceList();
+        std::vector<Piece>& out = S().scratch;
         out.clear();
         Vec2 off = col->offset;
         if (auto* circle = AsCircle(col)) {
@@ -277,11 +341,11 @@ struct PhysicsAccess {
                                      apply(off + Vec2{h.x, h.y}), apply(off + Vec2{-h.x, h.y})};
             if (MakePolygon(corners, 4, piece.p)) out.push_back(piece);
         } else if (auto* poly = AsPolygon(col)) {
-            if (poly->points != cb.outline) {
-                cb.outline = poly->points;
-                cb.pieces = Physics2D::ConvexPiecesShared(cb.outline);
+            if (poly->points != cs.outline) {
+                cs.outline = poly->points;
+                cs.pieces = Physics2D::ConvexPiecesShared(cs.outline);
             }
-            for (auto& src : cb.pieces) {
+            for (auto& src : cs.pieces) {
                 Vec2 pts[b2_maxPolygonVertices];
                 if (src.size() > std::size_t(b2_maxPolygonVertices)) continue;
                 for (std::size_t i = 0; i < src.size(); ++i) pts[i] = apply(src[i] + off);
@@ -295,54 +359,33 @@ struct PhysicsAccess {
         if (col->isTrigger)
             for (Piece& piece : out)
                 if (!piece.circle) piece.p.m_radius = 0;
+        // The bounding boxes in body space (an identity transform gives them
+        // as Box2D computes them, the skin included).
+        b2Transform identity;
+        identity.SetIdentity();
+        for (Piece& piece : out) piece.shape()->ComputeAABB(&piece.box, identity, 0);
         return out;
     }
 
-    static void CreateBody(ColliderBody& cb, b2BodyType type, const Rigidbody2D* rb) {
-        b2BodyDef def;
-        def.type = type;
-        def.position = cb.position;
-        def.angle = cb.angle;
-        def.gravityScale = 0;  // transform-driven
-        def.allowSleep = false;
-        def.awake = true;
-        cb.body = World().CreateBody(&def);
-        cb.type = type;
-        cb.rigidbody = rb;
-        cb.fixtures.clear();
-        cb.haveGeometry = false;
+    /// Takes the new pieces. As many pieces of the same kinds are Box2D's
+    /// fixtures reshaped in place: the contacts stay (a ball scaled inside a
+    /// trigger does not begin again). Any other layout is new fixtures,
+    /// whose contacts begin anew.
+    static void SetShapes(Collider2D* col, ColliderState& cs, const std::vector<Piece>& pieces, const b2Vec2& position) {
+        bool sameLayout = pieces.size() == cs.shapes.size();
+        for (std::size_t i = 0; sameLayout && i < pieces.size(); ++i) sameLayout = cs.shapes[i].circle == pieces[i].circle;
+        if (sameLayout) cs.xf.Set(position, cs.angle);  // as b2Body::SetTransform after the reshape
+        else EndContacts(col);
+        cs.shapes = pieces;
+        if (cs.shapes.empty()) return;
+        cs.box = cs.shapes.front().box;
+        for (const Piece& piece : cs.shapes) cs.box.Combine(piece.box);
     }
 
-    static void SetFixtures(Collider2D* col, ColliderBody& cb, const std::vector<Piece>& pieces) {
-        bool sameLayout = pieces.size() == cb.fixtures.size();
-        for (size_t i = 0; sameLayout && i < pieces.size(); ++i)
-            sameLayout = (cb.fixtures[i]->GetType() == b2Shape::e_circle) == pieces[i].circle;
-        if (sameLayout) {
-            // Reshape in place: the contacts stay, so scaling a ball that is
-            // inside a trigger does not begin the contact again.
-            for (size_t i = 0; i < pieces.size(); ++i) {
-                if (pieces[i].circle) *static_cast<b2CircleShape*>(cb.fixtures[i]->GetShape()) = pieces[i].c;
-                else *static_cast<b2PolygonShape*>(cb.fixtures[i]->GetShape()) = pieces[i].p;
-            }
-            cb.body->SetTransform(cb.position, cb.angle);  // refreshes the broad-phase boxes
-            return;
-        }
-        for (b2Fixture* f : cb.fixtures) cb.body->DestroyFixture(f);
-        cb.fixtures.clear();
-        for (auto& piece : pieces) {
-            b2FixtureDef fd;
-            fd.shape = piece.circle ? static_cast<const b2Shape*>(&piece.c) : static_cast<const b2Shape*>(&piece.p);
-            fd.isSensor = true;
-            fd.density = 0;
-            fd.userData.pointer = reinterpret_cast<uintptr_t>(col);
-            cb.fixtures.push_back(cb.body->CreateFixture(&fd));
-        }
-    }
-
-    // Places (or creates, reshapes, removes) one collider's body after its
+    // Places (or shapes, switches off, forgets) one collider after its
     // object's current state.
     static void Sync(Collider2D* col) {
-        ColliderBody& cb = *col->body_;
+        ColliderState& cs = *col->state_;
         GameObject* go = col->gameObject();
         bool want = go && go->IsAlive() && col->live_ && col->isActiveAndEnabled();
         Affine m;
@@ -352,69 +395,103 @@ struct PhysicsAccess {
         }
         if (!want) {
             // Switched off or made inactive: kept for when it comes back.
-            // A destroyed object's collider frees its body with it.
-            if (go && go->IsAlive()) SwitchOff(cb);
-            else DestroyBody(cb);
+            // A destroyed object's collider forgets its place.
+            if (go && go->IsAlive()) SwitchOff(col);
+            else Remove(col);
             return;
         }
 
-        // World = R(angle) * L: the body carries position and rotation, the
-        // fixtures carry scale and mirror (L is what is left after the rotation).
-        float angle = (std::fabs(m.a) + std::fabs(m.b) > 1e-12f) ? std::atan2(m.b, m.a) : 0.0f;
-        float cs = std::cos(angle), sn = std::sin(angle);
-        float L[4] = {cs * m.a + sn * m.b, cs * m.c + sn * m.d, -sn * m.a + cs * m.b, -sn * m.c + cs * m.d};
+        // World = R(angle) * L: the transform carries position and rotation,
+        // the pieces carry scale and mirror (L is what is left after the
+        // rotation).
+        if (!cs.haveMatrix || m.a != cs.matrix[0] || m.b != cs.matrix[1] || m.c != cs.matrix[2] ||
+            m.d != cs.matrix[3]) {
+            const float angle = (std::fabs(m.a) + std::fabs(m.b) > 1e-12f) ? std::atan2(m.b, m.a) : 0.0f;
+            const float cs_ = std::cos(angle), sn = std::sin(angle);
+            cs.angle = angle;
+            cs.rest[0] = cs_ * m.a + sn * m.b;
+            cs.rest[1] = cs_ * m.c + sn * m.d;
+            cs.rest[2] = -sn * m.a + cs_ * m.b;
+            cs.rest[3] = -sn * m.c + cs_ * m.d;
+            cs.matrix[0] = m.a, cs.matrix[1] = m.b, cs.matrix[2] = m.c, cs.matrix[3] = m.d;
+            cs.haveMatrix = true;
+        }
+        const float angle = cs.angle;
+        const float* L = cs.rest;
 
         const Rigidbody2D* rb = col->attachedRigidbody();
-        b2BodyType type = b2_staticBody;
-        if (rb && rb->bodyType == Rigidbody2D::BodyType::Dynamic) type = b2_dynamicBody;
-
-        cb.position.Set(m.tx, m.ty);
-        cb.angle = angle;
-        if (cb.body && (cb.type != type || cb.rigidbody != rb)) DestroyBody(cb);
-        if (!cb.body) CreateBody(cb, type, rb);
-        if (!cb.body->IsEnabled()) {
+        const bool dynamic = rb && rb->bodyType == Rigidbody2D::BodyType::Dynamic;
+        const b2Vec2 position(m.tx, m.ty);
+        if (cs.placed && (cs.dynamic != dynamic || cs.rigidbody != rb)) Remove(col);
+        if (!cs.placed) {
+            cs.placed = true;
+            cs.inStep = true;
+            cs.dynamic = dynamic;
+            cs.rigidbody = rb;
+            cs.xf.Set(position, angle);
+        } else if (!cs.inStep) {
             // Back where it stands now before its contacts are looked for.
-            cb.body->SetTransform(cb.position, cb.angle);
-            cb.body->SetEnabled(true);
+            cs.xf.Set(position, angle);
+            cs.inStep = true;
         }
 
-        const ColliderBody::ShapeKey key = ShapeKey(col);
+        const ColliderState::ShapeKey key = ShapeKey(col);
         bool outlineChanged = false;
-        if (auto* poly = AsPolygon(col)) outlineChanged = poly->points != cb.outline;
-        bool geometryChanged = !cb.haveGeometry || outlineChanged || key != cb.shapeKey ||
-                               std::fabs(L[0] - cb.linear[0]) > 1e-6f || std::fabs(L[1] - cb.linear[1]) > 1e-6f ||
-                               std::fabs(L[2] - cb.linear[2]) > 1e-6f || std::fabs(L[3] - cb.linear[3]) > 1e-6f;
+        if (auto* poly = AsPolygon(col)) outlineChanged = poly->points != cs.outline;
+        bool geometryChanged = !cs.haveGeometry || outlineChanged || key != cs.shapeKey ||
+                               std::fabs(L[0] - cs.linear[0]) > 1e-6f || std::fabs(L[1] - cs.linear[1]) > 1e-6f ||
+                               std::fabs(L[2] - cs.linear[2]) > 1e-6f || std::fabs(L[3] - cs.linear[3]) > 1e-6f;
         if (geometryChanged) {
-            SetFixtures(col, cb, BuildPieces(col, cb, L));
-            std::copy(L, L + 4, cb.linear);
-            cb.shapeKey = key;
-            cb.haveGeometry = true;
+            SetShapes(col, cs, BuildPieces(col, cs, L), position);
+            std::copy(L, L + 4, cs.linear);
+            cs.shapeKey = key;
+            cs.haveGeometry = true;
         }
-        const b2Transform& xf = cb.body->GetTransform();
-        if (xf.p.x != cb.position.x || xf.p.y != cb.position.y || std::fabs(xf.q.GetAngle() - angle) > 1e-7f)
-            cb.body->SetTransform(cb.position, cb.angle);
-        if (cb.type == b2_dynamicBody) {
-            cb.body->SetLinearVelocity({0, 0});
-            cb.body->SetAngularVelocity(0);
+        // Moved as b2Body::SetTransform was called: a turn of less than a
+        // ten-millionth of a radian alone keeps the old rotation.
+        if (cs.xf.p.x != position.x || cs.xf.p.y != position.y || std::fabs(cs.xf.q.GetAngle() - angle) > 1e-7f)
+            cs.xf.Set(position, angle);
+        if (!cs.shapes.empty()) {
+            cs.worldBox = WorldBox(cs.box, cs.xf);
+            S().live.push_back(col);
         }
     }
 
     static void SyncAll() {
-        World();
+        State& s = S();
+        s.live.clear();
         // Sync runs no game code, so the list cannot change under it.
-        for (Collider2D* c : S().colliders) Sync(c);
+        for (Collider2D* c : s.colliders) Sync(c);
+    }
+
+    /// The pairs touching now, and the events of those that begin.
+    static void FindContacts() {
+        State& s = S();
+        s.found.clear();
+        const std::size_t n = s.live.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Collider2D* d = s.live[i];
+            const ColliderState& ds = *d->state_;
+            if (!ds.dynamic) continue;
+            for (std::size_t j = 0; j < n; ++j) {
+                Collider2D* o = s.live[j];
+                const ColliderState& os = *o->state_;
+                if (j == i || (os.dynamic && j < i)) continue;  // a dynamic pair in the earlier one's turn
+                if (ds.rigidbody && ds.rigidbody == os.rigidbody) continue;
+                if (!Overlap(ds.worldBox, os.worldBox) || !PiecesTouch(os, ds)) continue;
+                // A polygon's side first, as Box2D's contact holds a polygon
+                // and a circle; else the side that is not this step's turn.
+                const bool swap = IsCircle(o) && !IsCircle(d);
+                s.found.push_back({KeyOf(d, o), swap ? d : o, swap ? o : d});
+            }
+        }
+        for (const Found& f : s.found)
+            if (!IsTouching(f.key) && (f.a->isTrigger || f.b->isTrigger)) s.began.push_back({f.a, f.b});
+        s.touching.clear();
+        for (const Found& f : s.found) s.touching.push_back(f.key);
+        std::sort(s.touching.begin(), s.touching.end());
     }
 };
-
-bool Filter::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
-    Collider2D* a = ColliderOf(fa);
-    Collider2D* b = ColliderOf(fb);
-    if (a && b) {
-        const Rigidbody2D* ra = PhysicsAccess::Body(a).rigidbody;
-        if (ra && ra == PhysicsAccess::Body(b).rigidbody) return false;
-    }
-    return b2ContactFilter::ShouldCollide(fa, fb);
-}
 
 // --- Rigidbody2D ---
 
@@ -441,13 +518,13 @@ Rigidbody2D::~Rigidbody2D() = default;
 
 // --- Collider2D ---
 
-Collider2D::Collider2D(Shape shape) : body_(std::make_unique<ColliderBody>()), shape_(shape) {
+Collider2D::Collider2D(Shape shape) : state_(std::make_unique<ColliderState>()), shape_(shape) {
     S().colliders.push_back(this);
-    body_->fixtures.reserve(1);  // a circle's or a box's one, so its first step makes no list
+    state_->shapes.reserve(1);  // a circle's or a box's one, so its first step makes no list
 }
 
 Collider2D::~Collider2D() {
-    PhysicsAccess::DestroyBody(*body_);
+    PhysicsAccess::Remove(this);
     auto& list = S().colliders;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -456,12 +533,10 @@ void Collider2D::OnEnable() { live_ = true; }
 
 void Collider2D::OnDisable() {
     live_ = false;
-    PhysicsAccess::SwitchOff(*body_);  // contacts end now, not at the next step
+    PhysicsAccess::SwitchOff(this);  // contacts end now, not at the next step
 }
 
-bool Collider2D::inWorld() const {
-    return body_->body != nullptr && body_->body->IsEnabled() && !body_->fixtures.empty();
-}
+bool Collider2D::inWorld() const { return state_->inStep && !state_->shapes.empty(); }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     for (Transform* t = transform(); t; t = t->parent())
@@ -474,12 +549,12 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 
 void PolygonCollider2D::SetPoints(std::vector<Vec2> outline) {
     points = std::move(outline);
-    ColliderBody& cb = PhysicsAccess::Body(this);
-    cb.outline = points;
-    cb.pieces = Physics2D::ConvexPiecesShared(cb.outline);
-    cb.haveGeometry = false;  // the fixtures are remade from them in the next step
-    cb.fixtures.reserve(cb.pieces.size());
-    PhysicsAccess::PieceList().reserve(cb.pieces.size());
+    ColliderState& cs = PhysicsAccess::Of(this);
+    cs.outline = points;
+    cs.pieces = Physics2D::ConvexPiecesShared(cs.outline);
+    cs.haveGeometry = false;  // the shapes are made from them in the next step
+    cs.shapes.reserve(cs.pieces.size());
+    S().scratch.reserve(cs.pieces.size());
 }
 
 // --- Physics2D ---
@@ -509,12 +584,6 @@ void Deliver(Collider2D* self, const Ref<Collider2D>& other) {
     S().spareTargets = std::move(targets);
 }
 
-bool Touching(const Collider2D* a, const Collider2D* b) {
-    const PairKey key = KeyOf(a, b);
-    auto it = TouchingAt(key);
-    return it != S().touching.end() && it->first == key && it->second > 0;
-}
-
 }  // namespace
 
 void Install() {
@@ -522,21 +591,18 @@ void Install() {
     Engine::SetPhysicsStepHook([] { Step(Time::fixedDeltaTime); });
 }
 
-void Step(float dt) {
+void Step(float) {
     State& s = S();
-    b2World& world = World();
-    world.SetGravity({gravity.x, gravity.y});
 
     // Contacts are found where everything stands now, which is where it was
     // last drawn; kinematic movement requested during FixedUpdate lands
     // after them (and after their callbacks, which see the same places), as
     // a body moved by the step: the next step's contacts see it.
     PhysicsAccess::SyncAll();
-    world.Step(dt > 0 ? dt : 0.0f, 8, 3);
+    PhysicsAccess::FindContacts();
 
-    // Contacts were only recorded inside the step (the world is locked there);
-    // game code runs now, when it may switch colliders off or destroy objects.
-    // Swapped with a list kept for the next step, as the moves below.
+    // Game code runs now, when it may switch colliders off or destroy
+    // objects. Swapped with a list kept for the next step, as the moves below.
     std::vector<Event>& events = s.delivering;
     events.clear();
     std::swap(events, s.began);
@@ -544,7 +610,7 @@ void Step(float dt) {
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
         // Skipped when an earlier callback switched either side off or destroyed it.
-        if (!a || !b || !a->inWorld() || !b->inWorld() || !Touching(a, b)) continue;
+        if (!a || !b || !a->inWorld() || !b->inWorld() || !IsTouching(KeyOf(a, b))) continue;
         Deliver(a, e.b);
         if (Collider2D* bb = e.b.get()) Deliver(bb, e.a);
     }
@@ -561,8 +627,8 @@ void Step(float dt) {
 
 void Reset() {
     State& s = S();
-    for (Collider2D* c : s.colliders) PhysicsAccess::DestroyBody(PhysicsAccess::Body(c));
-    s.world.reset();
+    for (Collider2D* c : s.colliders) PhysicsAccess::Remove(c);
+    s.live.clear();
     s.touching.clear();
     s.began.clear();
     s.pendingMoves.clear();
@@ -574,26 +640,22 @@ int ContactCount() { return int(S().touching.size()); }
 
 std::vector<Collider2D*> OverlapPointAll(Vec2 p) {
     PhysicsAccess::SyncAll();
-    struct Query : b2QueryCallback {
-        b2Vec2 point;
-        std::vector<Collider2D*> hits;
-        bool ReportFixture(b2Fixture* f) override {
-            Collider2D* c = ColliderOf(f);
-            if (c && f->TestPoint(point) && std::find(hits.begin(), hits.end(), c) == hits.end()) hits.push_back(c);
-            return true;
-        }
-    } query;
-    query.point.Set(p.x, p.y);
-    b2AABB box;
-    box.lowerBound = query.point - b2Vec2(1e-4f, 1e-4f);
-    box.upperBound = query.point + b2Vec2(1e-4f, 1e-4f);
-    World().QueryAABB(&query, box);
-    // Creation order, so the answer does not depend on the broad phase's tree.
-    auto& all = S().colliders;
-    std::sort(query.hits.begin(), query.hits.end(), [&](Collider2D* x, Collider2D* y) {
-        return std::find(all.begin(), all.end(), x) < std::find(all.begin(), all.end(), y);
-    });
-    return query.hits;
+    const b2Vec2 point(p.x, p.y);
+    std::vector<Collider2D*> hits;
+    // The step's list is in creation order, so the answer is too.
+    for (Collider2D* c : S().live) {
+        const ColliderState& cs = PhysicsAccess::Of(c);
+        const b2AABB& box = cs.worldBox;
+        if (point.x < box.lowerBound.x || point.x > box.upperBound.x || point.y < box.lowerBound.y ||
+            point.y > box.upperBound.y)
+            continue;
+        for (const Piece& piece : cs.shapes)
+            if (piece.shape()->TestPoint(cs.xf, point)) {
+                hits.push_back(c);
+                break;
+            }
+    }
+    return hits;
 }
 
 Collider2D* OverlapPoint(Vec2 p) {

@@ -7,21 +7,23 @@
 
 namespace engine {
 
-/// The 2D physics world: trigger contacts between colliders, run once per
-/// fixed step.
+/// The 2D physics step: trigger contacts between colliders, run once per
+/// fixed step (Physics2D.cpp says how).
 namespace Physics2D {
 /// Project settings that game code reads (their lengths shape ball curves).
 inline Vec2 gravity{0, -9.81f};
 inline Vec3 gravity3D{0, -9.81f, 0};
 
-/// Resets the world and registers Step as the frame loop's physics hook.
+/// Resets the step's contacts and registers Step as the frame loop's physics hook.
 void Install();
 /// One physics step: every collider's shape is placed after its object's
-/// world transform, the world steps, OnTriggerEnter runs for every contact
-/// that began, then pending MovePosition calls (also those made in the
-/// callbacks) are applied to transforms; the next step's contacts see them.
+/// world transform, the touching pairs are found, OnTriggerEnter runs for
+/// every pair that began to touch (in creation order), then pending
+/// MovePosition calls (also those made in the callbacks) are applied to
+/// transforms; the next step's contacts see them. Nothing is integrated, so
+/// the step's length plays no part.
 void Step(float dt);
-/// Drops the world, its contacts and pending moves; gravity back to defaults.
+/// Drops every contact and pending move; gravity back to defaults.
 /// Colliders that still exist get new shapes in the next step.
 void Reset();
 
@@ -29,7 +31,7 @@ void Reset();
 int ContactCount();
 /// An active collider whose shape contains the world point, else null.
 Collider2D* OverlapPoint(Vec2 worldPoint);
-/// Every active collider whose shape contains the world point.
+/// Every active collider whose shape contains the world point, in creation order.
 std::vector<Collider2D*> OverlapPointAll(Vec2 worldPoint);
 
 /// Splits a closed outline into convex polygons of at most 8 vertices
