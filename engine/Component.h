@@ -10,6 +10,10 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider2D;
+class Component;
+namespace core {
+inline std::uint32_t ClassIndexOf(const Component* c);
+}
 
 /// A behaviour attached to a GameObject. The frame loop calls the hooks:
 /// OnCreate once (when its object is first active), OnEnable/OnDisable when it
@@ -64,6 +68,7 @@ public:
 private:
     friend class GameObject;
     friend struct ComponentAccess;
+    friend std::uint32_t core::ClassIndexOf(const Component* c);
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;   // OnCreate ran
@@ -72,11 +77,14 @@ private:
     bool destroyed_ = false;
     bool baseUpdate_ = false, baseLateUpdate_ = false, baseFixedUpdate_ = false;  // the hook is the no-op above
     std::uint64_t order_ = 0;  // creation order
+    std::uint32_t classIndex_ = 0;  // core::ComponentClassIndex of its class
 };
 
 }  // namespace engine
 
 #include "engine/GameObject.h"
+
+inline std::uint32_t engine::core::ClassIndexOf(const Component* c) { return c->classIndex_; }
 
 template <class T>
 T* engine::Component::GetComponent() const {

@@ -43,6 +43,12 @@ std::vector<Component*>& AllComponents() { return gComponents; }
 
 void HierarchyChanged() { ++GameObject::hierarchyGeneration_; }
 
+std::uint32_t NewComponentClassIndex() {
+    static std::uint32_t last = 0;
+    return ++last;
+}
+
+
 void CompactComponents() {
     std::erase(gComponents, nullptr);
 }
@@ -267,9 +273,10 @@ void GameObject::SetActive(bool value) {
 
 bool GameObject::IsRemoved(const Component* c) { return !c->IsAlive() || ComponentAccess::destroyed(const_cast<Component*>(c)); }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, std::uint32_t classIndex) {
     Component* raw = c.get();
     ComponentAccess::SetOwner(raw, this);
+    raw->classIndex_ = classIndex;
     ComponentAccess::order(raw) = ++gComponentOrder;
     components_.push_back(std::move(c));
     gComponents.push_back(raw);

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Math.h"
@@ -14,7 +16,47 @@ class Component;
 class Scene;
 namespace core {
 void HierarchyChanged();
+
+/// A number (1, 2, ...) for each class of component an object is given, the
+/// same for the whole run.
+std::uint32_t NewComponentClassIndex();
+template <class T>
+std::uint32_t ComponentClassIndex() {
+    static const std::uint32_t index = NewComponentClassIndex();
+    return index;
 }
+/// The class index of the component (0: not known); defined in Component.h.
+inline std::uint32_t ClassIndexOf(const Component* c);
+
+/// `dynamic_cast<T*>(c)` for a component, with what it found for each class
+/// of component remembered: a lookup by class runs for every component of an
+/// object, many times a frame, and a failed dynamic_cast compares class names.
+template <class T>
+T* ComponentAs(Component* c) {
+    enum : std::uint8_t { kUnknown, kNo, kStatic, kDynamic };
+    static std::vector<std::uint8_t> known;  // by class index
+    const std::uint32_t i = ClassIndexOf(c);
+    if (i < known.size()) {
+        switch (known[i]) {
+            case kNo: return nullptr;
+            case kStatic:
+                if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+                else break;
+            case kDynamic: return dynamic_cast<T*>(c);
+            default: break;
+        }
+    }
+    T* t = dynamic_cast<T*>(c);
+    if (i != 0) {
+        if (known.size() <= i) known.resize(i + 1, kUnknown);
+        std::uint8_t answer = t ? kDynamic : kNo;
+        if constexpr (std::is_base_of_v<Component, T>)
+            if (t && static_cast<T*>(c) == t) answer = kStatic;
+        known[i] = answer;
+    }
+    return t;
+}
+}  // namespace core
 
 /// A thing in a scene: a name, a label (tag), a transform, an active flag and
 /// components. Scenes own their objects; create them with GameObject::Create.
@@ -49,20 +91,20 @@ public:
     T* AddComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
+        Attach(std::move(c), core::ComponentClassIndex<T>());
         return raw;
     }
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) return t;
+            if (auto* t = core::ComponentAs<T>(c.get()); t && !IsRemoved(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
+            if (auto* t = core::ComponentAs<T>(c.get()); t && !IsRemoved(c.get())) out.push_back(t);
         return out;
     }
     /// Searches this object, then its children depth-first.
@@ -85,7 +127,7 @@ public:
     template <class T, class Fn>
     void ForEachComponent(Fn&& fn) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsRemoved(c.get())) fn(t);
+            if (auto* t = core::ComponentAs<T>(c.get()); t && !IsRemoved(c.get())) fn(t);
     }
     /// The same over this object and its children depth-first, as GetComponentsInChildren.
     template <class T, class Fn>
@@ -104,7 +146,7 @@ private:
     friend class SceneManager;
     friend struct ObjectAccess;
     GameObject() = default;
-    void Attach(std::unique_ptr<Component> c);
+    void Attach(std::unique_ptr<Component> c, std::uint32_t classIndex);
     static bool IsRemoved(const Component* c);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

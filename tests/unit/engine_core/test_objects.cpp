@@ -195,6 +195,53 @@ TEST_F(EngineTest, DestroyRunsDisableThenDestroyAtEndOfFrameAndClearsRefs) {
     EXPECT_EQ(gLog, (std::vector<std::string>{"r.update", "r.disable", "r.destroy"}));
 }
 
+// A lookup by class remembers, per class of component, what it found; each
+// answer must stay what dynamic_cast gives, for bases, for a class whose
+// Component part does not start the object, for an interface beside
+// Component, and for a component destroyed in the frame.
+TEST_F(EngineTest, LookupsByClassFindWhatTheyFoundTheFirstTime) {
+    struct Shape : Component {};
+    struct Round : Shape {};
+    struct Touchable {
+        virtual ~Touchable() = default;
+        int touches = 0;
+    };
+    struct Other {
+        virtual ~Other() = default;
+        double padding[3] = {};
+    };
+    // Component is its second base: its pointer is not the object's.
+    struct Ball : Other, Round, Touchable {};
+    auto* plain = GameObject::Create("plain");
+    Shape* shape = plain->AddComponent<Shape>();
+    auto* ballObject = GameObject::Create("ball");
+    Ball* ball = ballObject->AddComponent<Ball>();
+    Recorder* recorder = ballObject->AddComponent<Recorder>();
+    ASSERT_NE(static_cast<void*>(static_cast<Component*>(ball)), static_cast<void*>(ball));
+    for (int pass = 0; pass < 3; ++pass) {  // the first pass finds, the others remember
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(plain->GetComponent<Shape>(), shape);
+        EXPECT_EQ(plain->GetComponent<Round>(), nullptr);
+        EXPECT_EQ(plain->GetComponent<Touchable>(), nullptr);
+        EXPECT_EQ(ballObject->GetComponent<Ball>(), ball);
+        EXPECT_EQ(ballObject->GetComponent<Round>(), static_cast<Round*>(ball));
+        EXPECT_EQ(ballObject->GetComponent<Shape>(), static_cast<Shape*>(ball));
+        EXPECT_EQ(ballObject->GetComponent<Touchable>(), static_cast<Touchable*>(ball));
+        EXPECT_EQ(ballObject->GetComponent<Recorder>(), recorder);
+        EXPECT_EQ(recorder->GetComponent<Ball>(), ball);
+        EXPECT_EQ(ballObject->GetComponents<Component>().size(), 2u);
+        int found = 0;
+        ballObject->ForEachComponent<Shape>([&](Shape* s) { found += s == static_cast<Shape*>(ball); });
+        EXPECT_EQ(found, 1);
+    }
+    GameObject::Destroy(ball);
+    EXPECT_EQ(ballObject->GetComponent<Ball>(), ball);  // until the frame ends
+    Engine::Frame(dt);
+    EXPECT_EQ(ballObject->GetComponent<Ball>(), nullptr);
+    EXPECT_EQ(ballObject->GetComponent<Touchable>(), nullptr);
+    EXPECT_EQ(ballObject->GetComponent<Component>(), recorder);
+}
+
 TEST_F(EngineTest, DelayedDestroyUsesScaledTime) {
     auto* r = Make("r");
     Ref<GameObject> ref(r->gameObject());
