@@ -26,6 +26,14 @@ bool gClipEmpty = false;
 // before the renderer goes (SDL frees them with it, leaving dangling handles).
 std::unordered_set<Texture*> gUploaded;
 int gUploads = 0;
+// The software renderer copies a picture in the output's own format as rows
+// of memory, and converts any other pixel by pixel: opaque pictures (the
+// street) are uploaded in that format when it has 8 bits a channel in 4
+// bytes. An opaque pixel converts exactly, so their unblended copies, scaled
+// or not, give the same pixels; their blended copies (faded) would not, and
+// use an RGBA copy.
+Uint32 gOpaqueFormat = SDL_PIXELFORMAT_RGBA32;
+std::vector<std::uint8_t> gConverted;  // an opaque picture's pixels in that format, while uploading
 
 // --- The frame's draw commands ---
 //
@@ -181,6 +189,36 @@ SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
     tex->nativeMirror = m;
     tex->mirrorVersion = tex->version();
     return m;
+}
+
+void FreeBlendable(Texture* tex) {
+    if (tex->nativeBlendable) DrawRecordedNow();
+    if (tex->nativeBlendable && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->nativeBlendable));
+    tex->nativeBlendable = nullptr;
+    tex->blendableVersion = 0;
+}
+
+// The copy a blended upright draw uses: the upload itself, unless that is an
+// opaque picture in the output's format, whose blended copy the software
+// renderer makes differently from an RGBA picture's (its triangles do not);
+// then an RGBA copy, made once per version.
+SDL_Texture* BlendableOf(Texture* tex, SDL_Texture* native) {
+    if (!tex || !tex->nativeOpaque || gOpaqueFormat == SDL_PIXELFORMAT_RGBA32) return native;
+    if (tex->nativeBlendable && tex->blendableVersion == tex->version())
+        return static_cast<SDL_Texture*>(tex->nativeBlendable);
+    FreeBlendable(tex);
+    const Image& img = tex->image();
+    SDL_Texture* b = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    if (!b) return nullptr;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(native, &scale);
+    SDL_SetTextureScaleMode(b, scale);
+    SDL_SetTextureBlendMode(b, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(b, nullptr, img.rgba.data(), img.width * 4);
+    ++gUploads;
+    tex->nativeBlendable = b;
+    tex->blendableVersion = tex->version();
+    return b;
 }
 
 void FreeStretched(Stretched& e) {
@@ -446,6 +484,11 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
             mirrored = true;
         }
     }
+    const bool blended = !(opaque && c.a == 255);
+    if (blended && !mirrored) {
+        native = BlendableOf(tex, native);
+        if (!native) return true;
+    }
     if (gStretched.enabled && tex && flip == SDL_FLIP_NONE) {
         // The whole numbers the software renderer draws at.
         const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
@@ -468,7 +511,7 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
     cmd.content = tex ? tex->contentId() : 0;
     cmd.src = src;
     cmd.flip = flip;
-    cmd.blend = opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    cmd.blend = blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
     Record(cmd);
     return true;
 }
@@ -506,17 +549,24 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
     if (native && tex->nativeVersion == tex->version()) return native;
     // The frame may already hold draws of the old pixels.
     if (native) DrawRecordedNow();
+    FreeBlendable(tex);
+    // An opaque picture (the street) is drawn without blending at full
+    // alpha: the same pixels, at a fraction of the cost; and in the output's
+    // format, a plain copy then.
+    bool opaque = true;
+    for (std::size_t i = 3; i < img.rgba.size() && opaque; i += 4) opaque = img.rgba[i] == 255;
+    const Uint32 format = opaque ? gOpaqueFormat : Uint32(SDL_PIXELFORMAT_RGBA32);
     if (native) {
         int w = 0, h = 0;
-        SDL_QueryTexture(native, nullptr, nullptr, &w, &h);
-        if (w != img.width || h != img.height) {
+        Uint32 was = 0;
+        SDL_QueryTexture(native, &was, nullptr, &w, &h);
+        if (w != img.width || h != img.height || was != format) {
             SDL_DestroyTexture(native);
             native = nullptr;
         }
     }
     if (!native) {
-        native = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width,
-                                   img.height);
+        native = SDL_CreateTexture(gRenderer, format, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
         if (!native) {
             tex->native = nullptr;
             gUploaded.erase(tex);
@@ -524,13 +574,16 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
         }
         SDL_SetTextureScaleMode(native, SDL_ScaleModeLinear);
     }
-    // An opaque picture (the street) is drawn without blending at full
-    // alpha: the same pixels, at a fraction of the cost.
-    bool opaque = true;
-    for (std::size_t i = 3; i < img.rgba.size() && opaque; i += 4) opaque = img.rgba[i] == 255;
     tex->nativeOpaque = opaque;
     SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-    SDL_UpdateTexture(native, nullptr, img.rgba.data(), img.width * 4);
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(native, nullptr, img.rgba.data(), img.width * 4);
+    } else {
+        gConverted.resize(img.rgba.size());
+        SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4, format,
+                          gConverted.data(), img.width * 4);
+        SDL_UpdateTexture(native, nullptr, gConverted.data(), img.width * 4);
+    }
     ++gUploads;
     tex->native = native;
     tex->nativeVersion = tex->version();
@@ -546,6 +599,7 @@ void RenderDevice::ReleaseTexture(Texture* tex) {
     for (Stretched& e : gStretched.slots)
         if (e.content == tex->contentId()) FreeStretched(e);
     FreeMirror(tex);
+    FreeBlendable(tex);
     if (gUploaded.erase(tex) && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
     tex->native = nullptr;
     tex->nativeVersion = 0;
@@ -557,6 +611,7 @@ void RenderDevice::ReleaseAll() {
     FreeAllStretched();
     for (Texture* tex : gUploaded) {
         FreeMirror(tex);
+        FreeBlendable(tex);
         if (gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
         tex->native = nullptr;
         tex->nativeVersion = 0;
@@ -714,10 +769,16 @@ void RenderDevice::InvalidateFrameCache() {
 void RenderDevice::SetSoftwareStretching(bool software) {
     FreeAllStretched();
     gStretched.enabled = software;
+    const Uint32 format = gCache.format;
+    const bool eightBitChannels = !SDL_ISPIXELFORMAT_FOURCC(format) && SDL_BYTESPERPIXEL(format) == 4 &&
+                                  SDL_PIXELTYPE(format) == SDL_PIXELTYPE_PACKED32 &&
+                                  SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888;
+    gOpaqueFormat = software && eightBitChannels ? format : Uint32(SDL_PIXELFORMAT_RGBA32);
 }
 
 void RenderDevice::SetFrameCacheTarget(bool available, Uint32 format) {
     FreeCacheTarget();
+
     InvalidateFrameCache();
     gCache.format = format;
     gCache.unavailable = !available;

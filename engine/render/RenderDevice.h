@@ -42,7 +42,9 @@ void InvalidateFrameCache();
 void SetFrameCacheTarget(bool available, Uint32 format);
 
 /// The renderer is the software one: pictures drawn scaled at the same size
-/// two frames running are kept at that size (the same pixels, stretched once).
+/// two frames running are kept at that size (the same pixels, stretched once),
+/// and opaque pictures are uploaded in the output's format (the one given to
+/// SetFrameCacheTarget before) when it has 8 bits a channel in 4 bytes.
 void SetSoftwareStretching(bool software);
 
 /// The renderer's copy of the texture, uploaded (again) when its pixels changed.

@@ -80,11 +80,12 @@ void DrawContents() {
     Camera* cam = Camera::main();
     const SDL_Rect view = RenderDevice::ViewRect();
     // Under an opaque street over the whole view, neither the clear nor the
-    // background would show (the clear is still needed for letterbox bars).
+    // background would show. The clear is only for letterbox bars: without
+    // them the view, filled or covered, is the whole output.
     const bool covered = cam && SpriteRenderer::FirstCoversView(*cam);
     const bool bars = view.x > 0 || view.y > 0 || view.w < RenderDevice::OutputWidth() ||
                       view.h < RenderDevice::OutputHeight();
-    if (!covered || bars) RenderDevice::ClearOutput({0, 0, 0, 255});
+    if (bars) RenderDevice::ClearOutput({0, 0, 0, 255});
     if (!covered) {
         Color bg = cam ? cam->backgroundColor : kNoCameraBackground;
         RenderDevice::FillView({ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255});

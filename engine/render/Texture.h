@@ -37,6 +37,11 @@ public:
     /// it is first drawn flipped, for the plain copy; and its version.
     void* nativeMirror = nullptr;
     unsigned mirrorVersion = 0;
+    /// The renderer may upload an opaque picture in its output's own format,
+    /// for the plain copy; this is then its RGBA copy for the draws that
+    /// blend it (faded, turned), made when first needed, and its version.
+    void* nativeBlendable = nullptr;
+    unsigned blendableVersion = 0;
 
 private:
     std::string name_;

@@ -683,6 +683,69 @@ TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
     }
 }
 
+// --- Opaque pictures in the output's format ---
+
+TEST_F(RenderTest, OpaquePictureInTheOutputsFormatDrawsTheSamePixels) {
+    // An opaque picture drawn plain, a little scaled, faded, turned and
+    // mirrored, and a translucent one, over a blended backdrop: the opaque
+    // one is uploaded in the output's own format, and every draw gives the
+    // pixels of the same picture uploaded as RGBA.
+    Image art(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = art.Pixel(x, y);
+            p[0] = std::uint8_t(x * 6);
+            p[1] = std::uint8_t(y * 8);
+            p[2] = std::uint8_t((x * y) % 255);
+            p[3] = 255;
+        }
+    auto opaque = Texture::FromImage(art, "opaque");
+    for (std::size_t i = 3; i < art.rgba.size(); i += 4) art.rgba[i] = std::uint8_t(40 + i % 200);
+    auto translucent = Texture::FromImage(std::move(art), "translucent");
+    Build([&] {
+        AddSprite("backdrop", SolidSprite({0.2f, 0.6f, 0.4f, 0.7f}, 5.625f, 10), {0, 0, 0});
+        AddSprite("plain", Sprite::Make(opaque, 40), {-1.5f, 3, 0}, 1);
+        SpriteRenderer* scaled = AddSprite("scaled", Sprite::Make(opaque, 40), {1.2f, 3, 0}, 1);
+        scaled->transform()->localScale = {1.37f, 1.37f, 1};
+        SpriteRenderer* faded = AddSprite("faded", Sprite::Make(opaque, 40), {-1.5f, 1, 0}, 1);
+        faded->color = {1, 1, 1, 0.55f};
+        faded->transform()->localScale = {1.21f, 1.21f, 1};
+        SpriteRenderer* tinted = AddSprite("tinted", Sprite::Make(opaque, 40), {-1.5f, -3, 0}, 1);
+        tinted->color = {1, 0.9f, 0.8f, 0.6f};
+        SpriteRenderer* turned = AddSprite("turned", Sprite::Make(opaque, 40), {1.2f, 1, 0}, 1);
+        turned->transform()->localEulerAngles = {0, 0, 25};
+        SpriteRenderer* turnedFaded = AddSprite("turned faded", Sprite::Make(opaque, 40), {1.2f, -3, 0}, 1);
+        turnedFaded->transform()->localEulerAngles = {0, 0, -40};
+        turnedFaded->transform()->localScale = {0.8f, 0.8f, 1};
+        turnedFaded->color = {0.7f, 1, 0.9f, 0.5f};
+        SpriteRenderer* mirrored = AddSprite("mirrored", Sprite::Make(opaque, 40), {-1.5f, -1, 0}, 1);
+        mirrored->transform()->localEulerAngles = {0, 180, 0};
+        AddSprite("translucent", Sprite::Make(translucent, 40), {1.2f, -1, 0}, 1);
+    });
+    // The first frame stretches the scaled ones itself, the second keeps them.
+    const Image firstInOutputFormat = Renderer::CaptureFrame();
+    const Image inOutputFormat = Renderer::CaptureFrame();
+    auto formatOf = [](const TexturePtr& t) {
+        Uint32 f = 0;
+        SDL_QueryTexture(static_cast<SDL_Texture*>(t->native), &f, nullptr, nullptr, nullptr);
+        return f;
+    };
+    EXPECT_EQ(formatOf(opaque), Uint32(SDL_PIXELFORMAT_RGB888));
+    EXPECT_EQ(formatOf(translucent), Uint32(SDL_PIXELFORMAT_RGBA32));
+
+    // The same frame with every picture uploaded as RGBA.
+    RenderDevice::SetFrameCacheTarget(true, SDL_PIXELFORMAT_RGBA32);
+    RenderDevice::SetSoftwareStretching(true);
+    RenderDevice::ReleaseAll();
+    const Image firstAsRgba = Renderer::CaptureFrame();
+    const Image asRgba = Renderer::CaptureFrame();
+    EXPECT_EQ(formatOf(opaque), Uint32(SDL_PIXELFORMAT_RGBA32));
+    EXPECT_TRUE(SamePixels(firstInOutputFormat, firstAsRgba));
+    EXPECT_TRUE(SamePixels(inOutputFormat, asRgba));
+    RenderDevice::SetFrameCacheTarget(true, SDL_PIXELFORMAT_RGB888);
+    RenderDevice::SetSoftwareStretching(true);
+}
+
 // --- Overlays and Graphics ---
 
 TEST_F(RenderTest, OverlaysDrawAfterTheWorldInOrder) {
