@@ -79,6 +79,11 @@ public:
     static GameObject* FindIncludingInactive(const std::string& name);
     static GameObject* FindWithTag(const std::string& tag);
 
+    /// Moves on whenever an object is made, destroyed, moved to another
+    /// parent or switched on or off: what was found by walking the hierarchy
+    /// holds while it stays the same.
+    static std::uint64_t HierarchyGeneration() { return hierarchyGeneration_; }
+
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const {
         return activeGeneration_ == hierarchyGeneration_ ? activeInHierarchy_ : WorkOutActiveInHierarchy();

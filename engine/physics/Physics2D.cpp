@@ -56,6 +56,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -84,6 +85,11 @@ struct ColliderState {
     bool inStep = false;
     bool dynamic = false;
     const Rigidbody2D* rigidbody = nullptr;  // pairs within one rigidbody never touch
+
+    // attachedRigidbody() as last found, and the generations it holds for:
+    // looking it up asks every component of the object and its ancestors.
+    Rigidbody2D* foundRigidbody = nullptr;
+    std::uint64_t foundForHierarchy = 0, foundForBodies = 0;
     b2Transform xf;                         // the body's transform, kept as Box2D keeps it
 
     // The rotation and the rotation-free linear part of the last world
@@ -115,6 +121,18 @@ struct ColliderState {
 namespace {
 
 using Piece = ColliderState::Piece;
+
+// Moves on whenever a Rigidbody2D is made or destroyed; with the hierarchy's
+// generation it says when a collider's rigidbody must be looked up again.
+std::uint64_t gBodiesGeneration = 1;
+
+/// The same outline: bit for bit (the common case, and quick), else by value.
+bool SameOutline(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+    static_assert(sizeof(Vec2) == 2 * sizeof(float));
+    if (a.size() != b.size()) return false;
+    if (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0) return true;
+    return a == b;
+}
 
 // Added to every bounding box tested. b2TestOverlap calls shapes closer
 // than 10 * b2_epsilon touching, and a box made from a turned box is larger
@@ -341,7 +359,7 @@ struct PhysicsAccess {
                                      apply(off + Vec2{h.x, h.y}), apply(off + Vec2{-h.x, h.y})};
             if (MakePolygon(corners, 4, piece.p)) out.push_back(piece);
         } else if (auto* poly = AsPolygon(col)) {
-            if (poly->points != cs.outline) {
+            if (!SameOutline(poly->points, cs.outline)) {
                 cs.outline = poly->points;
                 cs.pieces = Physics2D::ConvexPiecesShared(cs.outline);
             }
@@ -419,7 +437,12 @@ struct PhysicsAccess {
         const float angle = cs.angle;
         const float* L = cs.rest;
 
-        const Rigidbody2D* rb = col->attachedRigidbody();
+        if (cs.foundForHierarchy != GameObject::HierarchyGeneration() || cs.foundForBodies != gBodiesGeneration) {
+            cs.foundRigidbody = col->attachedRigidbody();
+            cs.foundForHierarchy = GameObject::HierarchyGeneration();
+            cs.foundForBodies = gBodiesGeneration;
+        }
+        const Rigidbody2D* rb = cs.foundRigidbody;
         const bool dynamic = rb && rb->bodyType == Rigidbody2D::BodyType::Dynamic;
         const b2Vec2 position(m.tx, m.ty);
         if (cs.placed && (cs.dynamic != dynamic || cs.rigidbody != rb)) Remove(col);
@@ -437,7 +460,7 @@ struct PhysicsAccess {
 
         const ColliderState::ShapeKey key = ShapeKey(col);
         bool outlineChanged = false;
-        if (auto* poly = AsPolygon(col)) outlineChanged = poly->points != cs.outline;
+        if (auto* poly = AsPolygon(col)) outlineChanged = !SameOutline(poly->points, cs.outline);
         bool geometryChanged = !cs.haveGeometry || outlineChanged || key != cs.shapeKey ||
                                std::fabs(L[0] - cs.linear[0]) > 1e-6f || std::fabs(L[1] - cs.linear[1]) > 1e-6f ||
                                std::fabs(L[2] - cs.linear[2]) > 1e-6f || std::fabs(L[3] - cs.linear[3]) > 1e-6f;
@@ -514,7 +537,9 @@ Vec2 Rigidbody2D::position() const {
 
 void Rigidbody2D::OnDisable() { hasTarget_ = false; }
 
-Rigidbody2D::~Rigidbody2D() = default;
+Rigidbody2D::Rigidbody2D() { ++gBodiesGeneration; }
+
+Rigidbody2D::~Rigidbody2D() { ++gBodiesGeneration; }
 
 // --- Collider2D ---
 

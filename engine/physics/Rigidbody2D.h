@@ -29,6 +29,7 @@ public:
     Vec2 position() const;
     bool hasPendingMove() const { return hasTarget_; }
 
+    Rigidbody2D();
     ~Rigidbody2D() override;
 
 private:

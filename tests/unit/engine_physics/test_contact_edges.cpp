@@ -288,3 +288,37 @@ TEST_F(PhysicsTest, OverlapPointAllListsCollidersInCreationOrder) {
     EXPECT_EQ(Physics2D::OverlapPointAll({0, 2}), std::vector<Collider2D*>{col(tall)});
     EXPECT_TRUE(Physics2D::OverlapPointAll({5, 5}).empty());
 }
+
+// --- Which rigidbody ---
+
+// A collider's rigidbody is the one on its object or its nearest ancestor
+// now: one added later, one destroyed, one reached through a new parent.
+TEST_F(PhysicsTest, TheRigidbodyAddedRemovedOrReachedThroughANewParentCounts) {
+    GameObject* wall = Box("wall", {0, 0});
+    auto* probe = GameObject::Create("probe");
+    probe->AddComponent<CircleCollider2D>()->radius = 0.25f;
+    auto away = [&] {
+        Place(probe, {0, 10});
+        Step();
+        Place(probe, {0, 0});
+        Step();
+    };
+    Step();
+    EXPECT_TRUE(Hits(wall).empty()) << "two static colliders";
+
+    auto* rb = probe->AddComponent<Rigidbody2D>();
+    Step();
+    EXPECT_EQ(Hits(wall).size(), 1u) << "dynamic now";
+
+    GameObject::Destroy(rb);
+    Engine::Frame(0.0f);
+    away();
+    EXPECT_EQ(Hits(wall).size(), 1u) << "static again";
+
+    auto* carrier = GameObject::Create("carrier");
+    carrier->AddComponent<Rigidbody2D>();
+    probe->transform.SetParent(&carrier->transform, true);
+    away();
+    EXPECT_EQ(Hits(wall).size(), 2u) << "dynamic through its parent";
+    EXPECT_EQ(probe->GetComponent<Collider2D>()->attachedRigidbody(), carrier->GetComponent<Rigidbody2D>());
+}
