@@ -78,6 +78,7 @@ private:
     bool baseUpdate_ = false, baseLateUpdate_ = false, baseFixedUpdate_ = false;  // the hook is the no-op above
     std::uint64_t order_ = 0;  // creation order
     std::uint32_t classIndex_ = 0;  // core::ComponentClassIndex of its class
+    std::uint8_t inPasses_ = 0;     // bit per core::Pass: listed for that pass
 };
 
 }  // namespace engine

@@ -27,18 +27,6 @@ std::atomic<bool> gQuit{false};
 bool gPaused = false;
 // Owned registrations, removed by their owners; a reset keeps them.
 std::vector<std::pair<const void*, std::function<void(float)>>> gBackgroundTicks;
-
-// `skip` names the components whose hook for this pass is known to do
-// nothing; they are passed over before anything else is looked at.
-template <class Skip, class F>
-void ForEachLive(Skip&& skip, F&& f) {
-    auto& all = core::AllComponents();
-    const std::size_t n = all.size();  // components added during the pass wait for the next one
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = all[i];
-        if (c && !skip(c) && c->isActiveAndEnabled()) f(c);
-    }
-}
 }  // namespace
 
 namespace {
@@ -74,7 +62,7 @@ void FixedSteps(float scaled) {
         Time::fixedTime += step;
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
-        ForEachLive(ComponentAccess::baseFixedUpdate, [](Component* c) { c->FixedUpdate(); });
+        core::RunPass(core::Pass::Fixed, [](Component* c) { c->FixedUpdate(); });
         if (gPhysicsHook) gPhysicsHook();
         core::ResumeFixedStepRoutines();
         Time::inFixedStep = false;
@@ -90,18 +78,11 @@ void GameStep(float unscaledDelta) {
     FixedSteps(scaled);
     Time::deltaTime = scaled;
 
-    {
-        auto& all = core::AllComponents();
-        const std::size_t n = all.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = all[i];
-            if (c && !ComponentAccess::started(c) && c->isActiveAndEnabled()) {
-                ComponentAccess::started(c) = true;
-                c->Start();
-            }
-        }
-    }
-    ForEachLive(ComponentAccess::baseUpdate, [](Component* c) {
+    core::RunPass(core::Pass::Start, [](Component* c) {
+        ComponentAccess::started(c) = true;
+        c->Start();
+    });
+    core::RunPass(core::Pass::Update, [](Component* c) {
         if (ComponentAccess::started(c)) c->Update();
     });
 
@@ -109,7 +90,7 @@ void GameStep(float unscaledDelta) {
     core::RunInvokes();
     core::RunDelayedDestroys();
     Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
-    ForEachLive(ComponentAccess::baseLateUpdate, [](Component* c) {
+    core::RunPass(core::Pass::Late, [](Component* c) {
         if (ComponentAccess::started(c)) c->LateUpdate();
     });
 }

@@ -17,11 +17,71 @@ int gBuildDepth = 0;
 std::vector<Ref<GameObject>> gPending;
 std::vector<Ref<GameObject>> gDestroyQueue;
 std::vector<Ref<Component>> gComponentDestroyQueue;
+
+// --- The frame's pass lists (see core::RunPass) ---
+
+struct PassEntry {
+    std::uint64_t order;  // kept when the component leaves, so the list stays sorted
+    Component* component;
+};
+struct PassList {
+    std::vector<PassEntry> entries;
+    std::ptrdiff_t cursor = -1;  // the entry being called, during the pass
+    bool holes = false;          // entries left null, to be removed after the pass
+};
+constexpr int kPasses = 4;
+PassList gPassLists[kPasses];
+
+std::uint8_t Bit(core::Pass p) { return std::uint8_t(1u << int(p)); }
+
+// The component takes no part in the pass whatever its state.
+bool PassesBy(core::Pass p, const Component* c) {
+    switch (p) {
+        case core::Pass::Start: return ComponentAccess::started(const_cast<Component*>(c));
+        case core::Pass::Fixed: return ComponentAccess::baseFixedUpdate(c);
+        case core::Pass::Update: return ComponentAccess::baseUpdate(c);
+        case core::Pass::Late: return ComponentAccess::baseLateUpdate(c);
+    }
+    return true;
+}
+
+auto LowerBound(PassList& list, std::uint64_t order) {
+    return std::lower_bound(list.entries.begin(), list.entries.end(), order,
+                            [](const PassEntry& e, std::uint64_t o) { return e.order < o; });
+}
+
+void Insert(core::Pass p, Component* c) {
+    PassList& list = gPassLists[int(p)];
+    const std::uint64_t order = ComponentAccess::order(c);
+    // Nearly always the newest component, at the end.
+    auto at = list.entries.empty() || list.entries.back().order < order ? list.entries.end() : LowerBound(list, order);
+    const std::ptrdiff_t index = at - list.entries.begin();
+    list.entries.insert(at, {order, c});
+    if (list.cursor >= 0 && index <= list.cursor) ++list.cursor;  // the pass stays on the one it is calling
+    ComponentAccess::inPasses(c) |= Bit(p);
+}
+
+// Lists the component for every pass it may take part in, when it is active and enabled.
+void Enlist(Component* c) {
+    if (!c->isActiveAndEnabled()) return;
+    for (int i = 0; i < kPasses; ++i) {
+        const auto p = core::Pass(i);
+        if (!(ComponentAccess::inPasses(c) & Bit(p)) && !PassesBy(p, c)) Insert(p, c);
+    }
+}
+
+void RemoveHoles(PassList& list) {
+    if (!list.holes || list.cursor >= 0) return;
+    std::erase_if(list.entries, [](const PassEntry& e) { return e.component == nullptr; });
+    list.holes = false;
+}
 }  // namespace
 
 // --- Component ---
 
-Component::~Component() = default;
+Component::~Component() {
+    if (inPasses_) core::Delist(this);
+}
 
 Transform* Component::transform() const { return gameObject_ ? &gameObject_->transform : nullptr; }
 
@@ -51,6 +111,48 @@ std::uint32_t NewComponentClassIndex() {
 
 void CompactComponents() {
     std::erase(gComponents, nullptr);
+    for (PassList& list : gPassLists) RemoveHoles(list);
+}
+
+void RunPass(Pass pass, void (*call)(Component*)) {
+    PassList& list = gPassLists[int(pass)];
+    const std::uint64_t newest = gComponentOrder;  // components made during the pass wait for the next one
+    for (list.cursor = 0; std::size_t(list.cursor) < list.entries.size(); ++list.cursor) {
+        PassEntry& e = list.entries[std::size_t(list.cursor)];
+        if (e.order > newest) break;
+        Component* c = e.component;
+        if (!c) continue;
+        if (PassesBy(pass, c) || !c->isActiveAndEnabled()) {
+            e.component = nullptr;
+            ComponentAccess::inPasses(c) &= std::uint8_t(~Bit(pass));
+            list.holes = true;
+            continue;
+        }
+        call(c);  // may list others, which moves the entries
+    }
+    list.cursor = -1;
+    RemoveHoles(list);
+}
+
+std::size_t PassListSize(Pass pass) {
+    std::size_t n = 0;
+    for (const PassEntry& e : gPassLists[int(pass)].entries) n += e.component != nullptr;
+    return n;
+}
+
+void Delist(Component* c) {
+    for (int i = 0; i < kPasses; ++i) {
+        const auto p = Pass(i);
+        if (!(ComponentAccess::inPasses(c) & Bit(p))) continue;
+        PassList& list = gPassLists[i];
+        for (auto it = LowerBound(list, ComponentAccess::order(c));
+             it != list.entries.end() && it->order == ComponentAccess::order(c); ++it)
+            if (it->component == c) {
+                it->component = nullptr;
+                list.holes = true;
+            }
+    }
+    ComponentAccess::inPasses(c) = 0;
 }
 
 static bool IsPending(const GameObject* go) {
@@ -60,6 +162,8 @@ static bool IsPending(const GameObject* go) {
 }
 
 void Refresh(Component* c) {
+    // Every change that can switch a component on comes through here.
+    Enlist(c);
     if (ComponentAccess::destroyed(c)) return;
     GameObject* go = c->gameObject();
     if (!go || !go->IsAlive()) return;
@@ -176,6 +280,7 @@ void TeardownObjects(const std::vector<GameObject*>& objects) {
             auto& all = gComponents;
             auto it = std::find(all.begin(), all.end(), c);
             if (it != all.end()) *it = nullptr;
+            Delist(c);
             ComponentAccess::MarkDead(c);
         }
     }
@@ -221,6 +326,7 @@ void ProcessDestroyQueue() {
             if (ComponentAccess::created(c)) c->OnDestroy();
             auto it = std::find(gComponents.begin(), gComponents.end(), c);
             if (it != gComponents.end()) *it = nullptr;
+            Delist(c);
             auto& list = ObjectAccess::components(go);
             auto ci = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
             if (ci != list.end()) list.erase(ci);

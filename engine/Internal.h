@@ -16,6 +16,7 @@ struct ComponentAccess {
     static bool& enabledCalled(Component* c) { return c->enabledCalled_; }
     static bool& destroyed(Component* c) { return c->destroyed_; }
     static std::uint64_t& order(Component* c) { return c->order_; }
+    static std::uint8_t& inPasses(Component* c) { return c->inPasses_; }
     static bool baseUpdate(const Component* c) { return c->baseUpdate_; }
     static bool baseLateUpdate(const Component* c) { return c->baseLateUpdate_; }
     static bool baseFixedUpdate(const Component* c) { return c->baseFixedUpdate_; }
@@ -38,6 +39,22 @@ namespace core {
 /// Every live component in creation order (null where one was destroyed).
 std::vector<Component*>& AllComponents();
 void CompactComponents();
+
+/// The frame's passes over the components. Each keeps, in creation order,
+/// the components that may take part: every one that is active and enabled
+/// and not known to pass it by (started, for Start; the engine's no-op, for
+/// the others). Refresh lists a component again when it becomes active and
+/// enabled, a pass drops those it finds switched off, and a destroyed one
+/// leaves at once. A pass calls `call` for each that is active and enabled
+/// when its turn comes, as a walk over every component would: one switched
+/// on during the pass later in creation order is called in it, one made
+/// during the pass is not.
+enum class Pass : std::uint8_t { Start, Fixed, Update, Late };
+void RunPass(Pass pass, void (*call)(Component*));
+/// How many components a pass has listed (tests).
+std::size_t PassListSize(Pass pass);
+/// Takes a component out of every pass list (destroyed, or freed).
+void Delist(Component* c);
 
 /// Runs OnCreate / OnEnable / OnDisable as the component's state requires.
 void Refresh(Component* c);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -17,6 +18,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Internal.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -173,6 +175,130 @@ TEST_F(EngineTest, EveryOverriddenHookRunsEveryFrameWhateverTheOthersDo) {
     Engine::Frame(dt);
     EXPECT_EQ(onlyLate->late, 6);
     EXPECT_EQ(derived->updates, 6);
+}
+
+// What one component's Update does to others in the same pass: a component
+// switched on later in creation order is updated in this pass, one earlier
+// only from the next frame, one made in the pass starts in the next frame,
+// and every component keeps its place in creation order however often it is
+// switched off and on.
+TEST_F(EngineTest, ChangesDuringAPassFollowCreationOrder) {
+    struct Actor : Component {
+        std::string id;
+        std::function<void()> onUpdate;
+        void Start() override { gLog.push_back(id + ".start"); }
+        void Update() override {
+            gLog.push_back(id + ".update");
+            if (onUpdate) std::exchange(onUpdate, nullptr)();
+        }
+        void LateUpdate() override { gLog.push_back(id + ".late"); }
+    };
+    auto make = [](const std::string& id) {
+        auto* a = GameObject::Create(id)->AddComponent<Actor>();
+        a->id = id;
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Actor* a, Actor* b, Actor* c)> arrange;  // before the frame
+        std::function<void(Actor* a, Actor* b, Actor* c)> duringB;  // in b's Update
+        std::vector<std::string> frame, next;
+    };
+    auto off = [](Actor* x) { x->gameObject()->SetActive(false); };
+    auto on = [](Actor* x) { x->gameObject()->SetActive(true); };
+    const std::vector<Case> cases = {
+        {"a later one switched on", [&](Actor*, Actor*, Actor* c) { off(c); }, [&](Actor*, Actor*, Actor* c) { on(c); },
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"},
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}},
+        {"an earlier one switched on", [&](Actor* a, Actor*, Actor*) { off(a); }, [&](Actor* a, Actor*, Actor*) { on(a); },
+         {"b.update", "c.update", "a.late", "b.late", "c.late"},
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}},
+        {"a later one switched off", {}, [&](Actor*, Actor*, Actor* c) { off(c); },
+         {"a.update", "b.update", "a.late", "b.late"}, {"a.update", "b.update", "a.late", "b.late"}},
+        {"a later one off and on again", {}, [&](Actor*, Actor*, Actor* c) { off(c), on(c); },
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"},
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}},
+        {"an earlier one off and on again", {}, [&](Actor* a, Actor*, Actor*) { off(a), on(a); },
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"},
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}},
+        {"a later component disabled, enabled again",
+         {}, [&](Actor*, Actor*, Actor* c) { c->SetEnabled(false), c->SetEnabled(true); },
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"},
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"}},
+        {"one made in the pass", {}, [&](Actor*, Actor*, Actor*) { make("d"); },
+         {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late"},
+         {"d.start", "a.update", "b.update", "c.update", "d.update", "a.late", "b.late", "c.late", "d.late"}},
+        {"the one updating switched off", {}, [&](Actor*, Actor* b, Actor*) { off(b); },
+         {"a.update", "b.update", "c.update", "a.late", "c.late"}, {"a.update", "c.update", "a.late", "c.late"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine::Reset(true);
+        Actor* a = make("a");
+        Actor* b = make("b");
+        Actor* c = make("c");
+        Engine::Frame(dt);  // everyone started
+        // Switched off and on a few frames before: the place in creation order stays.
+        off(a), off(c);
+        Engine::Frame(dt);
+        on(c), on(a);
+        Engine::Frame(dt);
+        if (k.arrange) k.arrange(a, b, c);
+        Engine::Frame(dt);
+        b->onUpdate = [&] { k.duringB(a, b, c); };
+        gLog.clear();
+        Engine::Frame(dt);
+        EXPECT_EQ(gLog, k.frame);
+        gLog.clear();
+        Engine::Frame(dt);
+        EXPECT_EQ(gLog, k.next);
+    }
+
+    // Made by a Start: it starts in the next frame, not in this pass.
+    Engine::Reset(true);
+    struct Maker : Component {
+        void Start() override {
+            gLog.push_back("maker.start");
+            auto* made = GameObject::Create("made")->AddComponent<Actor>();
+            made->id = "made";
+        }
+    };
+    GameObject::Create("maker")->AddComponent<Maker>();
+    gLog.clear();
+    Engine::Frame(dt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"maker.start"}));
+    gLog.clear();
+    Engine::Frame(dt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"made.start", "made.update", "made.late"}));
+}
+
+// The passes list only what may take part: after a frame, a component with
+// no per-frame hooks, a switched-off one and a destroyed one are in none.
+TEST_F(EngineTest, PassesListOnlyComponentsThatMayTakePart) {
+    struct Plain : Component {};
+    auto sizes = [] {
+        using core::Pass;
+        return std::vector<std::size_t>{core::PassListSize(Pass::Start), core::PassListSize(Pass::Fixed),
+                                        core::PassListSize(Pass::Update), core::PassListSize(Pass::Late)};
+    };
+    for (int i = 0; i < 5; ++i) GameObject::Create("plain")->AddComponent<Plain>();
+    Recorder* kept = Make("kept");
+    Recorder* off = Make("off");
+    Recorder* gone = Make("gone");
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{8, 8, 8, 8}));
+    for (int i = 0; i < 6; ++i) Engine::Frame(dt);  // a hook is known to be the no-op once called
+    // Recorder has Update and FixedUpdate of its own, no LateUpdate.
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{0, 3, 3, 0}));
+    off->gameObject()->SetActive(false);
+    GameObject::Destroy(gone->gameObject());
+    for (int i = 0; i < 3; ++i) Engine::Frame(dt);
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{0, 1, 1, 0}));
+    gLog.clear();
+    off->gameObject()->SetActive(true);
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{0, 2, 2, 0}));
+    Engine::Frame(dt);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"off.enable", "kept.update", "off.update"}));
+    EXPECT_TRUE(kept->isActiveAndEnabled());
 }
 
 TEST_F(EngineTest, ObjectCreatedInactiveGetsCreateOnFirstActivation) {
