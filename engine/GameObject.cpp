@@ -12,6 +12,7 @@ namespace engine {
 
 namespace {
 std::vector<Component*> gComponents;
+bool gComponentHoles = false;  // a slot of gComponents was left null
 std::uint64_t gComponentOrder = 0;
 int gBuildDepth = 0;
 std::vector<Ref<GameObject>> gPending;
@@ -110,7 +111,8 @@ std::uint32_t NewComponentClassIndex() {
 
 
 void CompactComponents() {
-    std::erase(gComponents, nullptr);
+    if (gComponentHoles) std::erase(gComponents, nullptr);
+    gComponentHoles = false;
     for (PassList& list : gPassLists) RemoveHoles(list);
 }
 
@@ -280,6 +282,7 @@ void TeardownObjects(const std::vector<GameObject*>& objects) {
             auto& all = gComponents;
             auto it = std::find(all.begin(), all.end(), c);
             if (it != all.end()) *it = nullptr;
+            gComponentHoles = true;
             Delist(c);
             ComponentAccess::MarkDead(c);
         }
@@ -326,6 +329,7 @@ void ProcessDestroyQueue() {
             if (ComponentAccess::created(c)) c->OnDestroy();
             auto it = std::find(gComponents.begin(), gComponents.end(), c);
             if (it != gComponents.end()) *it = nullptr;
+            gComponentHoles = true;
             Delist(c);
             auto& list = ObjectAccess::components(go);
             auto ci = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });

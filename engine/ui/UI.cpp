@@ -1,5 +1,6 @@
 #include "engine/ui/UI.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -216,7 +217,32 @@ namespace {
 // laid out at all), then its sliders and buttons update their looks. Parents
 // come before their children, so a cell's own grid sees its new size and a
 // slider's parts their slider's.
+// What the walk does to components of a class: lays out (a grid), updates
+// looks (a slider, a button), or nothing, as most objects of a canvas hold
+// only graphics. Worked out once per class of component.
+bool IsRefreshed(Component* c) {
+    return core::ComponentAs<GridLayoutGroup>(c) || core::ComponentAs<Slider>(c) || core::ComponentAs<Button>(c);
+}
+
+bool HasRefreshed(GameObject* go) {
+    enum : std::uint8_t { kUnknown, kNo, kYes };
+    static std::vector<std::uint8_t> byClass;  // by class index
+    for (const auto& owned : go->components()) {
+        Component* c = owned.get();
+        const std::uint32_t i = core::ClassIndexOf(c);
+        if (i == 0) {  // a class without an index is never remembered
+            if (IsRefreshed(c)) return true;
+            continue;
+        }
+        if (i >= byClass.size()) byClass.resize(i + 1, kUnknown);
+        if (byClass[i] == kUnknown) byClass[i] = IsRefreshed(c) ? kYes : kNo;
+        if (byClass[i] == kYes) return true;
+    }
+    return false;
+}
+
 void RefreshObject(GameObject* go, bool layout) {
+    if (!HasRefreshed(go)) return;
     if (layout)
         go->ForEachComponent<GridLayoutGroup>([](GridLayoutGroup* g) {
             if (g->enabled()) g->SetLayout();
