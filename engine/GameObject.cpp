@@ -11,8 +11,6 @@
 namespace engine {
 
 namespace {
-std::vector<Component*> gComponents;
-bool gComponentHoles = false;  // a slot of gComponents was left null
 std::uint64_t gComponentOrder = 0;
 int gBuildDepth = 0;
 std::vector<Ref<GameObject>> gPending;
@@ -100,7 +98,6 @@ void Component::SetEnabled(bool value) {
 
 namespace core {
 
-std::vector<Component*>& AllComponents() { return gComponents; }
 
 void HierarchyChanged() { ++GameObject::hierarchyGeneration_; }
 
@@ -111,8 +108,6 @@ std::uint32_t NewComponentClassIndex() {
 
 
 void CompactComponents() {
-    if (gComponentHoles) std::erase(gComponents, nullptr);
-    gComponentHoles = false;
     for (PassList& list : gPassLists) RemoveHoles(list);
 }
 
@@ -247,8 +242,10 @@ static void RemoveFromScene(GameObject* go) {
     Scene* s = ObjectAccess::scene(go);
     if (!s) return;
     auto& objs = ObjectAccess::objects(s);
-    auto it = std::find_if(objs.begin(), objs.end(), [go](auto& p) { return p.get() == go; });
-    if (it != objs.end()) {
+    // From the end: what is destroyed is most often what was made last (balls, bursts).
+    auto rit = std::find_if(objs.rbegin(), objs.rend(), [go](auto& p) { return p.get() == go; });
+    if (rit != objs.rend()) {
+        auto it = std::next(rit).base();
         std::unique_ptr<GameObject> holder = std::move(*it);
         objs.erase(it);
         holder.reset();
@@ -279,10 +276,6 @@ void TeardownObjects(const std::vector<GameObject*>& objects) {
         if (Component* c = r.get()) {
             StopRoutinesOf(c);
             CancelInvokesOf(c);
-            auto& all = gComponents;
-            auto it = std::find(all.begin(), all.end(), c);
-            if (it != all.end()) *it = nullptr;
-            gComponentHoles = true;
             Delist(c);
             ComponentAccess::MarkDead(c);
         }
@@ -327,9 +320,6 @@ void ProcessDestroyQueue() {
             StopRoutinesOf(c);
             CancelInvokesOf(c);
             if (ComponentAccess::created(c)) c->OnDestroy();
-            auto it = std::find(gComponents.begin(), gComponents.end(), c);
-            if (it != gComponents.end()) *it = nullptr;
-            gComponentHoles = true;
             Delist(c);
             auto& list = ObjectAccess::components(go);
             auto ci = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
@@ -389,7 +379,6 @@ void GameObject::Attach(std::unique_ptr<Component> c, std::uint32_t classIndex) 
     raw->classIndex_ = classIndex;
     ComponentAccess::order(raw) = ++gComponentOrder;
     components_.push_back(std::move(c));
-    gComponents.push_back(raw);
     core::Refresh(raw);
 }
 

@@ -36,8 +36,7 @@ struct ObjectAccess {
 };
 
 namespace core {
-/// Every live component in creation order (null where one was destroyed).
-std::vector<Component*>& AllComponents();
+/// Removes what destroyed components left in the pass lists.
 void CompactComponents();
 
 /// The frame's passes over the components. Each keeps, in creation order,
