@@ -125,13 +125,17 @@ FrameCache gCache;
 //
 // The software renderer draws a scaled, smoothed copy by stretching the
 // picture into a temporary one of the drawn size and copying that: every
-// draw, for every walker drawn at its street's scale. A picture drawn at the
-// same size two frames running is stretched once here, the same way, and
-// then copied unscaled, which gives the same pixels. Sizes that change every
-// frame (a ball flying away) are left to the renderer.
+// draw, for every walker drawn at its street's scale. A picture drawn again
+// at a size it was drawn at before (in this frame or an earlier one) is
+// stretched once here, the same way, and then copied unscaled, which gives
+// the same pixels: a walker at its street's scale, and every ball, which
+// passes through the same sizes as the one before it. A size seen once (a
+// panel growing as it opens) is only remembered. The store is bounded in
+// entries and pixels; the entries used longest ago make room, never one a
+// draw of this frame uses.
 
 struct Stretched {
-    std::uint64_t content = 0;
+    std::uint64_t content = 0;  // 0: a free slot
     bool mirrored = false;
     SDL_Rect src{};
     int w = 0, h = 0;
@@ -139,13 +143,21 @@ struct Stretched {
     std::uint64_t lastFrame = 0;
 };
 
-constexpr std::size_t kStretchedSlots = 256;
+// Slots for the entries, and the open-addressed index over them (twice as
+// many places, a power of two, so that a lookup probes a place or two).
+constexpr int kStretchedSlots = 2048;
 // What the kept pictures may hold at most, in pixels.
 constexpr long long kStretchedPixels = 8LL << 20;
 
 struct StretchedPictures {
     bool enabled = false;  // the renderer is the software one
+    int slotLimit = kStretchedSlots;
+    long long pixelLimit = kStretchedPixels;
     std::vector<Stretched> slots;
+    std::vector<int> index;     // slot numbers, -1 for an empty place
+    std::vector<int> freeSlots;
+    int used = 0;
+    int made = 0;
     long long pixels = 0;
     std::uint64_t frame = 0;
     std::vector<std::uint8_t> scratch;  // the mirrored source while one is made
@@ -221,15 +233,81 @@ SDL_Texture* BlendableOf(Texture* tex, SDL_Texture* native) {
     return b;
 }
 
-void FreeStretched(Stretched& e) {
-    if (e.texture && gRenderer) SDL_DestroyTexture(e.texture);
-    if (e.texture) gStretched.pixels -= (long long)e.w * e.h;
+std::size_t HomeOf(std::uint64_t content, bool mirrored, SDL_Rect src, int w, int h) {
+    std::uint64_t k = content * 0x9E3779B97F4A7C15ull;
+    for (std::uint64_t v : {std::uint64_t(mirrored), std::uint64_t(std::uint32_t(src.x)) << 32 | std::uint32_t(src.y),
+                            std::uint64_t(std::uint32_t(src.w)) << 32 | std::uint32_t(src.h),
+                            std::uint64_t(std::uint32_t(w)) << 32 | std::uint32_t(h)})
+        k = (k ^ v) * 0xBF58476D1CE4E5B9ull;
+    return std::size_t(k ^ (k >> 31)) & (gStretched.index.size() - 1);
+}
+
+std::size_t HomeOf(const Stretched& e) { return HomeOf(e.content, e.mirrored, e.src, e.w, e.h); }
+
+void MakeStretchedStore() {
+    auto& st = gStretched;
+    if (!st.slots.empty()) return;
+    st.slots.assign(std::size_t(st.slotLimit), Stretched{});
+    std::size_t places = 1;
+    while (places < 2 * std::size_t(st.slotLimit)) places *= 2;
+    st.index.assign(places, -1);
+    st.freeSlots.clear();
+    for (int i = st.slotLimit - 1; i >= 0; --i) st.freeSlots.push_back(i);
+    st.used = st.made = 0;
+    st.pixels = 0;
+}
+
+// Takes the entry out of the index (shifting back the ones probed past it)
+// and frees its picture and slot.
+void FreeStretched(int slot) {
+    auto& st = gStretched;
+    Stretched& e = st.slots[std::size_t(slot)];
+    if (e.content == 0) return;
+    const std::size_t mask = st.index.size() - 1;
+    std::size_t i = HomeOf(e);
+    while (st.index[i] != slot) i = (i + 1) & mask;
+    st.index[i] = -1;
+    for (std::size_t j = (i + 1) & mask; st.index[j] != -1; j = (j + 1) & mask) {
+        const std::size_t home = HomeOf(st.slots[std::size_t(st.index[j])]);
+        // The entry at j may move to the hole at i when its home is not in (i, j].
+        const bool between = i < j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!between) {
+            st.index[i] = st.index[j];
+            st.index[j] = -1;
+            i = j;
+        }
+    }
+    if (e.texture) {
+        if (gRenderer) SDL_DestroyTexture(e.texture);
+        st.pixels -= (long long)e.w * e.h;
+        --st.made;
+    }
     e = Stretched{};
+    --st.used;
+    st.freeSlots.push_back(slot);
 }
 
 void FreeAllStretched() {
-    for (Stretched& e : gStretched.slots) FreeStretched(e);
-    gStretched.pixels = 0;
+    auto& st = gStretched;
+    for (Stretched& e : st.slots)
+        if (e.texture && gRenderer) SDL_DestroyTexture(e.texture);
+    st.slots.clear();
+    st.index.clear();
+    st.freeSlots.clear();
+    st.used = st.made = 0;
+    st.pixels = 0;
+}
+
+// The entry used longest ago, not by a draw of this frame (only one with a
+// picture: `withPicture`); -1 when there is none.
+int OldestStretched(bool withPicture) {
+    int oldest = -1;
+    for (int i = 0; i < int(gStretched.slots.size()); ++i) {
+        const Stretched& e = gStretched.slots[std::size_t(i)];
+        if (e.content == 0 || e.lastFrame >= gStretched.frame || (withPicture && !e.texture)) continue;
+        if (oldest < 0 || e.lastFrame < gStretched.slots[std::size_t(oldest)].lastFrame) oldest = i;
+    }
+    return oldest;
 }
 
 // Stretches the source region of the picture (mirrored: its mirror image) to
@@ -267,32 +345,48 @@ SDL_Texture* MakeStretched(const Texture* tex, bool mirrored, SDL_Rect src, int 
 // The kept picture for this draw, or null when the renderer should stretch
 // it itself (first sight of the size, or no room).
 SDL_Texture* StretchedOf(const Texture* tex, SDL_Texture* native, bool mirrored, SDL_Rect src, int w, int h) {
-    auto& slots = gStretched.slots;
-    if (slots.empty()) slots.resize(kStretchedSlots);
+    auto& st = gStretched;
+    MakeStretchedStore();
     const std::uint64_t content = tex->contentId();
-    Stretched* oldest = nullptr;
-    for (Stretched& e : slots) {
-        if (e.content == content && e.mirrored == mirrored && e.w == w && e.h == h && e.src == src) {
-            const bool again = e.lastFrame + 1 >= gStretched.frame;
-            e.lastFrame = gStretched.frame;
-            if (e.texture || !again) return e.texture;
-            if (gStretched.pixels + (long long)w * h > kStretchedPixels) return nullptr;
-            SDL_ScaleMode scale = SDL_ScaleModeLinear;
-            SDL_GetTextureScaleMode(native, &scale);
-            e.texture = MakeStretched(tex, mirrored, src, w, h, scale);
-            if (e.texture) {
-                gStretched.pixels += (long long)w * h;
-                ++gUploads;
-            }
-            return e.texture;
+    const std::size_t mask = st.index.size() - 1;
+    std::size_t i = HomeOf(content, mirrored, src, w, h);
+    for (; st.index[i] != -1; i = (i + 1) & mask) {
+        Stretched& e = st.slots[std::size_t(st.index[i])];
+        if (e.content != content || e.mirrored != mirrored || e.w != w || e.h != h || !(e.src == src)) continue;
+        e.lastFrame = st.frame;
+        if (e.texture) return e.texture;
+        // Seen before: worth making now.
+        const long long size = (long long)w * h;
+        if (size > st.pixelLimit) return nullptr;
+        while (st.pixels + size > st.pixelLimit) {
+            const int oldest = OldestStretched(true);
+            if (oldest < 0) return nullptr;
+            FreeStretched(oldest);
         }
-        // Never one a draw of this frame already uses.
-        if (e.lastFrame < gStretched.frame && (!oldest || e.lastFrame < oldest->lastFrame)) oldest = &e;
+        SDL_ScaleMode scale = SDL_ScaleModeLinear;
+        SDL_GetTextureScaleMode(native, &scale);
+        // Freeing may have moved the entry in the index, never in its slot.
+        e.texture = MakeStretched(tex, mirrored, src, w, h, scale);
+        if (e.texture) {
+            st.pixels += size;
+            ++st.made;
+            ++gUploads;
+        }
+        return e.texture;
     }
-    if (oldest) {
-        FreeStretched(*oldest);
-        *oldest = {content, mirrored, src, w, h, nullptr, gStretched.frame};
+    // First sight: remembered, in a free slot or the one used longest ago.
+    if (st.freeSlots.empty()) {
+        const int oldest = OldestStretched(false);
+        if (oldest < 0) return nullptr;
+        FreeStretched(oldest);
+        // The freed entry's place may have been on this probe's way.
+        for (i = HomeOf(content, mirrored, src, w, h); st.index[i] != -1; i = (i + 1) & mask) {}
     }
+    const int slot = st.freeSlots.back();
+    st.freeSlots.pop_back();
+    st.slots[std::size_t(slot)] = {content, mirrored, src, w, h, nullptr, st.frame};
+    st.index[i] = slot;
+    ++st.used;
     return nullptr;
 }
 
@@ -596,8 +690,9 @@ int RenderDevice::UploadCount() { return gUploads; }
 void RenderDevice::ReleaseTexture(Texture* tex) {
     if (!tex || !tex->native) return;
     DrawRecordedNow();
-    for (Stretched& e : gStretched.slots)
-        if (e.content == tex->contentId()) FreeStretched(e);
+    if (gStretched.used > 0)
+        for (int i = 0; i < int(gStretched.slots.size()); ++i)
+            if (gStretched.slots[std::size_t(i)].content == tex->contentId()) FreeStretched(i);
     FreeMirror(tex);
     FreeBlendable(tex);
     if (gUploaded.erase(tex) && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->native));
@@ -764,6 +859,16 @@ void RenderDevice::InvalidateFrameCache() {
     gCache.valid = false;
     gFrame.previous.clear();
     gFrame.previousCommon = 0;
+}
+
+RenderDevice::KeptPictures RenderDevice::GetKeptPictures() {
+    return {gStretched.used, gStretched.made, gStretched.pixels};
+}
+
+void RenderDevice::SetKeptPictureLimits(int entries, long long pixels) {
+    FreeAllStretched();
+    gStretched.slotLimit = entries > 0 ? entries : kStretchedSlots;
+    gStretched.pixelLimit = pixels > 0 ? pixels : kStretchedPixels;
 }
 
 void RenderDevice::SetSoftwareStretching(bool software) {

@@ -41,11 +41,23 @@ void InvalidateFrameCache();
 /// that drawing into it blends exactly as drawing on the output does.
 void SetFrameCacheTarget(bool available, Uint32 format);
 
-/// The renderer is the software one: pictures drawn scaled at the same size
-/// two frames running are kept at that size (the same pixels, stretched once),
+/// The renderer is the software one: pictures drawn scaled at a size they
+/// were drawn at before are kept at that size (the same pixels, stretched once),
 /// and opaque pictures are uploaded in the output's format (the one given to
 /// SetFrameCacheTarget before) when it has 8 bits a channel in 4 bytes.
 void SetSoftwareStretching(bool software);
+
+/// The pictures kept at their drawn size: entries (sizes seen), pictures
+/// made, and their pixels.
+struct KeptPictures {
+    int entries = 0;
+    int made = 0;
+    long long pixels = 0;
+};
+KeptPictures GetKeptPictures();
+/// Bounds the kept pictures (entries, pixels); 0 for the defaults. Forgets
+/// the ones kept now.
+void SetKeptPictureLimits(int entries, long long pixels);
 
 /// The renderer's copy of the texture, uploaded (again) when its pixels changed.
 SDL_Texture* Upload(Texture* tex);

@@ -683,6 +683,108 @@ TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
     }
 }
 
+/// A smooth, translucent picture for the kept-picture tests.
+TexturePtr SmoothPicture(int shade) {
+    Image art(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = art.Pixel(x, y);
+            p[0] = std::uint8_t(x * 6 + shade);
+            p[1] = std::uint8_t(y * 8);
+            p[2] = std::uint8_t((x * y + shade) % 255);
+            p[3] = std::uint8_t(std::min(255, 60 + x * 5));
+        }
+    return Texture::FromImage(std::move(art), "smooth");
+}
+
+TEST_F(RenderTest, BallsPassingTheSameSizesAreStretchedOnceEach) {
+    // Three balls one after another, each shrinking through the same sizes:
+    // the first is only seen, the second stretches each size once, the
+    // third copies them; every frame has the renderer's own pixels.
+    auto tex = SmoothPicture(0);
+    SpriteRenderer* ball = nullptr;
+    Build([&] { ball = AddSprite("ball", Sprite::Make(tex, 96), {0.4f, 1, 0}); });
+    const float sizes[] = {1.9f, 1.71f, 1.5f, 1.33f, 1.12f, 0.97f, 0.83f, 0.7f};
+    auto flight = [&] {
+        std::vector<Image> frames;
+        for (float s : sizes) {
+            ball->transform()->localScale = {s, s, 1};
+            frames.push_back(Renderer::CaptureFrame());
+        }
+        return frames;
+    };
+    RenderDevice::SetSoftwareStretching(false);
+    const std::vector<Image> own = flight();
+    RenderDevice::SetSoftwareStretching(true);
+    const int perFlight = int(std::size(sizes));
+    const int madeEach[] = {0, perFlight, 0};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE("ball " + std::to_string(k));
+        const int uploads = Renderer::UploadCount();
+        const std::vector<Image> frames = flight();
+        EXPECT_EQ(Renderer::UploadCount() - uploads, madeEach[k]);
+        EXPECT_EQ(RenderDevice::GetKeptPictures().made, k == 0 ? 0 : perFlight);
+        for (int i = 0; i < perFlight; ++i) EXPECT_TRUE(SamePixels(frames[std::size_t(i)], own[std::size_t(i)]));
+    }
+}
+
+TEST_F(RenderTest, KeptPicturesStayWithinTheirLimitsAndAreNeverStale) {
+    // A store of 6 entries with room for two pictures: a ball going through
+    // its first 4 sizes three times (the pixels make room), then through all
+    // 8 (the entries make room). The entries used longest ago go, and the
+    // pixels stay the renderer's own. A freed picture leaves nothing behind,
+    // and a new one at the same sizes shows its own pixels.
+    const float sizes[] = {1.9f, 1.71f, 1.5f, 1.33f, 1.12f, 0.97f, 0.83f, 0.7f};
+    auto tex = SmoothPicture(0);
+    auto other = SmoothPicture(90);
+    SpriteRenderer* ball = nullptr;
+    Build([&] { ball = AddSprite("ball", Sprite::Make(tex, 96), {0.4f, 1, 0}); });
+    struct Flights {
+        int times, sizes;
+    };
+    const Flights run[] = {{3, 4}, {3, 8}};
+    auto fly = [&](const Flights& f, const std::function<void(const Image&, int)>& check) {
+        for (int k = 0, frame = 0; k < f.times; ++k)
+            for (int i = 0; i < f.sizes; ++i, ++frame) {
+                ball->transform()->localScale = {sizes[i], sizes[i], 1};
+                check(Renderer::CaptureFrame(), frame);
+            }
+    };
+    // The renderer's own pixels, of this picture and of the other.
+    std::vector<std::vector<Image>> own(3);
+    RenderDevice::SetSoftwareStretching(false);
+    for (int r = 0; r < 2; ++r) fly(run[r], [&](const Image& img, int) { own[std::size_t(r)].push_back(img); });
+    ball->sprite = Sprite::Make(other, 96);
+    fly(run[1], [&](const Image& img, int) { own[2].push_back(img); });
+    ball->sprite = Sprite::Make(tex, 96);
+
+    // The largest size drawn is about 76 x 57 pixels.
+    const long long room = 2 * 80 * 60;
+    RenderDevice::SetKeptPictureLimits(6, room);
+    RenderDevice::SetSoftwareStretching(true);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE("run " + std::to_string(r));
+        int mostMade = 0;
+        fly(run[r], [&](const Image& img, int frame) {
+            const RenderDevice::KeptPictures kept = RenderDevice::GetKeptPictures();
+            EXPECT_LE(kept.entries, 6);
+            EXPECT_LE(kept.pixels, room);
+            mostMade = std::max(mostMade, kept.made);
+            EXPECT_TRUE(SamePixels(img, own[std::size_t(r)][std::size_t(frame)])) << "frame " << frame;
+        });
+        EXPECT_GT(mostMade, 0);
+    }
+
+    // Freed: its entries go with it. The other picture at the same sizes.
+    ball->sprite = nullptr;
+    tex.reset();
+    EXPECT_EQ(RenderDevice::GetKeptPictures().entries, 0);
+    EXPECT_EQ(RenderDevice::GetKeptPictures().pixels, 0);
+    ball->sprite = Sprite::Make(other, 96);
+    fly(run[1], [&](const Image& img, int frame) { EXPECT_TRUE(SamePixels(img, own[2][std::size_t(frame)])) << frame; });
+    RenderDevice::SetKeptPictureLimits(0, 0);
+}
+
 // --- Opaque pictures in the output's format ---
 
 TEST_F(RenderTest, OpaquePictureInTheOutputsFormatDrawsTheSamePixels) {
