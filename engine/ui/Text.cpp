@@ -218,23 +218,30 @@ void Text::EnsureRendered() {
     const float ax = AnchorX(alignment);
     for (std::size_t li = 0; li < lines.size(); ++li) {
         if (lines[li].empty()) continue;
-        SDL_Surface* raw = TTF_RenderUTF8_Blended(font, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
-        if (!raw) continue;
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(raw);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, lines[li].c_str(), SDL_Color{255, 255, 255, 255});
         if (!s) continue;
+        // Only the coverage is used: read as the alpha of each 32-bit pixel.
+        if (s->format->BytesPerPixel != 4 || s->format->Amask == 0) {
+            SDL_Surface* raw = s;
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+            if (!s) continue;
+        }
+        const Uint32 amask = s->format->Amask;
+        const int ashift = s->format->Ashift;
         const int x0 = int(std::lround((w - s->w) * ax));
         const int y0 = int(li) * skip;
         SDL_LockSurface(s);
         for (int y = 0; y < s->h; ++y) {
             const int ty = y0 + y;
             if (ty < 0 || ty >= h) continue;
-            const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * s->pitch;
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                              std::size_t(y) * s->pitch);
             for (int x = 0; x < s->w; ++x) {
                 const int tx = x0 + x;
                 if (tx < 0 || tx >= w) continue;
                 std::uint8_t& a = img.Pixel(tx, ty)[3];
-                a = std::max(a, row[x * 4 + 3]);
+                a = std::max(a, std::uint8_t((row[x] & amask) >> ashift));
             }
         }
         SDL_UnlockSurface(s);
@@ -281,28 +288,40 @@ void Text::BakeDecoration() {
     for (const Layer& l : layers) margin = std::max({margin, std::abs(l.dx), std::abs(l.dy)});
     const Image& mask = texture_->image();
     const int w = mask.width + 2 * margin, h = mask.height + 2 * margin;
+    // The covered pixels of the text, once for every layer: most are empty.
+    struct Covered {
+        int x, y;
+        float m;
+    };
+    thread_local std::vector<Covered> covered;
+    covered.clear();
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (const std::uint8_t m = mask.Pixel(x, y)[3]) covered.push_back({x, y, m / 255.0f});
     // Premultiplied while compositing; straight alpha in the picture.
-    std::vector<float> acc(std::size_t(w) * h * 4, 0.0f);
+    thread_local std::vector<float> acc;
+    acc.assign(std::size_t(w) * h * 4, 0.0f);
     for (const Layer& l : layers) {
         const int ox = margin + l.dx, oy = margin + l.dy;
-        for (int y = 0; y < mask.height; ++y) {
-            for (int x = 0; x < mask.width; ++x) {
-                const float a = l.color.a * (mask.Pixel(x, y)[3] / 255.0f);
-                if (a <= 0) continue;
-                float* p = &acc[(std::size_t(y + oy) * w + std::size_t(x + ox)) * 4];
-                p[0] = l.color.r * a + p[0] * (1 - a);
-                p[1] = l.color.g * a + p[1] * (1 - a);
-                p[2] = l.color.b * a + p[2] * (1 - a);
-                p[3] = a + p[3] * (1 - a);
-            }
+        for (const Covered& c : covered) {
+            const float a = l.color.a * c.m;
+            if (a <= 0) continue;
+            float* p = &acc[(std::size_t(c.y + oy) * w + std::size_t(c.x + ox)) * 4];
+            p[0] = l.color.r * a + p[0] * (1 - a);
+            p[1] = l.color.g * a + p[1] * (1 - a);
+            p[2] = l.color.b * a + p[2] * (1 - a);
+            p[3] = a + p[3] * (1 - a);
         }
     }
+    // std::lround of a value in [0, 255]: in double, v + 0.5 is exact, so its
+    // whole part is the same rounding, without the library call per channel.
+    auto toByte = [](float v) { return std::uint8_t(double(Clamp(v, 0, 1) * 255.0f) + 0.5); };
     Image img(w, h);
     for (std::size_t i = 0; i < acc.size(); i += 4) {
         const float a = acc[i + 3];
         if (a <= 0) continue;
-        for (int c = 0; c < 3; ++c) img.rgba[i + c] = std::uint8_t(std::lround(Clamp(acc[i + c] / a, 0, 1) * 255.0f));
-        img.rgba[i + 3] = std::uint8_t(std::lround(Clamp(a, 0, 1) * 255.0f));
+        for (int c = 0; c < 3; ++c) img.rgba[i + c] = toByte(acc[i + c] / a);
+        img.rgba[i + 3] = toByte(a);
     }
     margin_ = margin;
     decoration_ = Texture::FromImage(std::move(img), "text decoration");
