@@ -156,3 +156,31 @@ TEST_F(SteadyFrame, AVehicleSwitchedOnForTheFirstTimeAllocatesNothingInTheStep) 
 }
 
 }  // namespace
+
+namespace {
+
+// A kicked ball's first physics steps, its collider on: its shape is made and
+// it is tested against the whole field, and no list is made for it.
+TEST_F(SteadyFrame, AKickedBallsFirstStepsAllocateNothing) {
+    for (int i = 0; i < 120; ++i) Frame();
+    Tolvar::Brisko::FootballSpawner* spawner = nullptr;
+    for (auto& obj : engine::SceneManager::ActiveScene()->objects())
+        if (auto* s = obj->GetComponent<Tolvar::Brisko::FootballSpawner>()) spawner = s;
+    ASSERT_TRUE(spawner && spawner->PlayerPrefab);
+    for (int kick = 0; kick < 3; ++kick) {
+        engine::GameObject* ball = engine::Instantiate(spawner->PlayerPrefab, spawner->transform()->position());
+        ASSERT_TRUE(ball);
+        auto* collider = ball->GetComponent<engine::CircleCollider2D>();
+        ASSERT_TRUE(collider && collider->isActiveAndEnabled());
+        for (int step = 0; step < 3; ++step) {
+            const std::uint64_t before = bench::AllocationsOnThisThread();
+            engine::Physics2D::Step(kDt);
+            EXPECT_EQ(bench::AllocationsOnThisThread() - before, 0u) << "kick " << kick << ", step " << step;
+        }
+        EXPECT_TRUE(collider->inWorld());
+        engine::GameObject::Destroy(ball);
+        for (int i = 0; i < 30; ++i) Frame();
+    }
+}
+
+}  // namespace
