@@ -194,6 +194,12 @@ void Text::EnsureRendered() {
         BakeDecoration();
         return;
     }
+    // The picture shown until now is kept among the last few; a text shown
+    // again (a count going back and forth) takes its picture from there.
+    Shown current;
+    if (built_ && texture_)
+        current = {key_, std::move(keyText_), std::move(texture_), std::move(decoration_), decorationKey_, margin_,
+                   decorationBuilt_};
     key_ = key;
     keyText_ = text;
     built_ = true;
@@ -201,6 +207,23 @@ void Text::EnsureRendered() {
     pixelScale_ = scale;
     texture_.reset();
     decoration_.reset();
+    margin_ = 0;
+    for (Shown& s : shown_) {
+        if (!s.texture || !(s.key == key) || s.text != text) continue;
+        texture_ = std::move(s.texture);
+        decoration_ = std::move(s.decoration);
+        decorationKey_ = s.decorationKey;
+        margin_ = s.margin;
+        decorationBuilt_ = s.decorationBuilt;
+        s = std::move(current);
+        // Made again only if its colours or the scale changed since.
+        BakeDecoration();
+        return;
+    }
+    if (current.texture) {
+        shown_[shownNext_] = std::move(current);
+        shownNext_ = (shownNext_ + 1) % kShown;
+    }
     if (text.empty()) return;
     TTF_Font* font = GetFont(bold, key.pixelSize);
     if (!font) return;

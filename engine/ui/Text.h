@@ -73,6 +73,18 @@ private:
     TexturePtr decoration_;
     int margin_ = 0;
     float pixelScale_ = 1;  // pixels per canvas unit the picture was made at
+    /// The pictures of the last texts shown before this one.
+    struct Shown {
+        Key key;
+        std::string text;
+        TexturePtr texture, decoration;
+        DecorationKey decorationKey;
+        int margin = 0;
+        bool decorationBuilt = false;
+    };
+    static constexpr int kShown = 3;
+    Shown shown_[kShown];
+    int shownNext_ = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,48 @@ TEST_F(UiTest, TextIsRasterisedOnlyWhenItsLookChanges) {
     EXPECT_EQ(renders(), 1);
     rt->sizeDelta.x = 500;  // without wrapping the width does not matter
     EXPECT_EQ(renders(), 0);
+}
+
+TEST_F(UiTest, TextShownAgainTakesItsPictureFromTheLastFew) {
+    // A count going back and forth: each text is rasterised once while it
+    // stays among the last few shown, and shows the picture it had; a new
+    // outline colour bakes its decoration again; an older text is made anew.
+    if (!Text::FontsAvailable()) GTEST_SKIP() << "no DejaVu fonts installed";
+    Text* text = nullptr;
+    Build([&](GameObject* canvas) {
+        text = Element("count", canvas, {600, 200})->gameObject()->AddComponent<Text>();
+        text->outlineColor = Color::Red();
+    });
+    std::vector<UIQuad> quads;
+    auto show = [&](const std::string& value) {
+        text->text = value;
+        const int before = Text::RenderCount();
+        quads.clear();
+        text->BuildQuads(quads);
+        return Text::RenderCount() - before;
+    };
+    // The content ids of the decoration's and the text's pictures.
+    std::map<std::string, std::vector<std::uint64_t>> pictures;
+    auto pictureOf = [&] {
+        std::vector<std::uint64_t> p;
+        for (const UIQuad& q : quads) p.push_back(q.tex->contentId());
+        return p;
+    };
+    for (const char* value : {"x5", "x4", "x3"}) {
+        EXPECT_EQ(show(value), 1) << value;
+        pictures[value] = pictureOf();
+        ASSERT_EQ(pictures[value].size(), 2u);
+    }
+    for (const char* value : {"x4", "x5", "x3", "x5"}) {
+        EXPECT_EQ(show(value), 0) << value;
+        EXPECT_EQ(pictureOf(), pictures[value]) << value;
+    }
+    text->outlineColor = Color::Hex(0x2040ff);
+    EXPECT_EQ(show("x4"), 0);
+    EXPECT_EQ(pictureOf()[1], pictures["x4"][1]);
+    EXPECT_NE(pictureOf()[0], pictures["x4"][0]) << "the outline is baked in its new colour";
+    for (const char* value : {"x2", "x1", "x0"}) EXPECT_EQ(show(value), 1) << value;
+    EXPECT_EQ(show("x5"), 1) << "no longer among the last few";
 }
 
 TEST_F(UiTest, TextWrapsAndAligns) {
