@@ -114,6 +114,13 @@ struct ColliderState {
     std::vector<std::vector<Vec2>> pieces;
 
     std::vector<Piece> shapes;  // in body space
+
+    // A polygon's pieces for the linear part before the last one, kept: a
+    // walker that turns round goes back and forth between two, and a walk
+    // frame shown again after a turn makes nothing.
+    bool haveSpare = false;
+    float spareLinear[4] = {1, 0, 0, 1};
+    std::vector<Piece> spare;
     b2AABB box;                 // every piece, body space
     b2AABB worldBox;            // every piece where the collider stands now, with the margin
 };
@@ -465,7 +472,22 @@ struct PhysicsAccess {
                                std::fabs(L[0] - cs.linear[0]) > 1e-6f || std::fabs(L[1] - cs.linear[1]) > 1e-6f ||
                                std::fabs(L[2] - cs.linear[2]) > 1e-6f || std::fabs(L[3] - cs.linear[3]) > 1e-6f;
         if (geometryChanged) {
-            SetShapes(col, cs, BuildPieces(col, cs, L), position);
+            const bool onlyTurned = AsPolygon(col) && cs.haveGeometry && !outlineChanged && key == cs.shapeKey;
+            if (onlyTurned) {
+                // The same pieces as made anew, taken from the spare when it
+                // was made for exactly this linear part; the current ones
+                // become the spare.
+                std::vector<Piece>& next = S().scratch;
+                if (cs.haveSpare && std::equal(L, L + 4, cs.spareLinear)) next = cs.spare;
+                else BuildPieces(col, cs, L);
+                cs.spare = cs.shapes;
+                std::copy(cs.linear, cs.linear + 4, cs.spareLinear);
+                cs.haveSpare = true;
+                SetShapes(col, cs, next, position);
+            } else {
+                cs.haveSpare = false;
+                SetShapes(col, cs, BuildPieces(col, cs, L), position);
+            }
             std::copy(L, L + 4, cs.linear);
             cs.shapeKey = key;
             cs.haveGeometry = true;
@@ -484,7 +506,12 @@ struct PhysicsAccess {
         State& s = S();
         s.live.clear();
         // Sync runs no game code, so the list cannot change under it.
-        for (Collider2D* c : s.colliders) Sync(c);
+        for (Collider2D* c : s.colliders) {
+            // Switched off (a walker's other walk frames): OnDisable took it
+            // out of the step already, and there is nothing more to do.
+            if (!c->live_) continue;
+            Sync(c);
+        }
     }
 
     /// The pairs touching now, and the events of those that begin.
@@ -579,6 +606,7 @@ void PolygonCollider2D::SetPoints(std::vector<Vec2> outline) {
     cs.pieces = Physics2D::ConvexPiecesShared(cs.outline);
     cs.haveGeometry = false;  // the shapes are made from them in the next step
     cs.shapes.reserve(cs.pieces.size());
+    cs.spare.reserve(cs.pieces.size());
     S().scratch.reserve(cs.pieces.size());
 }
 

@@ -322,3 +322,31 @@ TEST_F(PhysicsTest, TheRigidbodyAddedRemovedOrReachedThroughANewParentCounts) {
     EXPECT_EQ(Hits(wall).size(), 2u) << "dynamic through its parent";
     EXPECT_EQ(probe->GetComponent<Collider2D>()->attachedRigidbody(), carrier->GetComponent<Rigidbody2D>());
 }
+
+// A walker turns round at every crossing: its outline follows each turn, and
+// a new scale after turns, whichever poses it has had before.
+TEST_F(PhysicsTest, AnOutlineFollowsItsWalkerTurningBackAndForth) {
+    GameObject* walker = Walker("walker", {kFootLegs});
+    walker->transform.localPosition = {1, 1, 0};
+    GameObject* ball = Ball("ball", {0, 20}, 0.02f);
+    struct Pose {
+        float turn;
+        float scale;
+    };
+    const Pose poses[] = {{0, 1}, {180, 1}, {0, 1}, {180, 1}, {180, 1.5f}, {0, 1.5f}, {0, 1}, {180, 1}};
+    std::size_t expected = 0;
+    int at = 0;
+    for (const Pose& pose : poses) {
+        walker->transform.localEulerAngles = {0, pose.turn, 0};
+        walker->transform.localScale = {pose.scale, pose.scale, 1};
+        for (auto [local, inside] : {std::pair{Vec2{1.3f, 0.15f}, true}, std::pair{Vec2{-1.3f, 0.15f}, false}}) {
+            Place(ball, {0, 20});
+            Step();
+            Place(ball, walker->transform.TransformPoint({local.x, local.y, 0}).xy());
+            Step();
+            expected += inside ? 1 : 0;
+            EXPECT_EQ(Hits(walker).size(), expected) << "pose " << at << (inside ? ", the foot" : ", beside the legs");
+        }
+        ++at;
+    }
+}
