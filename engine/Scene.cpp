@@ -75,6 +75,7 @@ struct Registry {
     std::unique_ptr<Loader> loader;  // of `async`, when its scene has a preload
     int asyncFrames = 0;             // frames the background load has run
     std::unique_ptr<Scene> building;  // the scene whose builder is running
+    std::function<void()> built;      // SetBuiltHook
 };
 Registry& R() {
     static Registry r;
@@ -114,6 +115,7 @@ void Build(const std::string& name) {
     core::BeginBuild();
     entry->builder();
     core::EndBuild();
+    if (r.built) r.built();
 }
 }  // namespace
 
@@ -188,6 +190,8 @@ Scene* SceneManager::PersistentScene() {
 }
 
 Scene* SceneManager::TargetScene() { return ActiveScene(); }
+
+void SceneManager::SetBuiltHook(std::function<void()> hook) { R().built = std::move(hook); }
 
 void SceneManager::ProcessPending() {
     auto& r = R();

@@ -71,6 +71,11 @@ public:
     /// Real-time runs switch it off and show what the loader has done.
     static inline bool loadsByFrames = true;
 
+    /// Called once a scene has been built, before its first frame: the
+    /// renderer prepares there what that frame will draw. One at a time;
+    /// empty to remove.
+    static void SetBuiltHook(std::function<void()> hook);
+
     /// Called by the frame loop: applies a pending change, advances background loads.
     static void ProcessPending();
     /// Unloads everything (active and persistent scenes) and forgets the builders.

@@ -103,6 +103,8 @@ struct FrameCommands {
     // The current Graphics::SetClip state, stamped on each command.
     bool clipped = false;
     SDL_Rect clip{};
+    // A dry frame (BeginDryFrame): recorded, never drawn.
+    bool dry = false;
 };
 
 struct FrameCache {
@@ -437,6 +439,10 @@ void RunRange(std::size_t from, std::size_t to) {
 // picture re-uploaded or freed mid-frame).
 void DrawRecordedNow() {
     if (!gFrame.recording || gFrame.drawn == gFrame.list.size()) return;
+    if (gFrame.dry) {
+        gFrame.drawn = gFrame.list.size();
+        return;
+    }
     RunRange(gFrame.drawn, gFrame.list.size());
     gFrame.drawn = gFrame.list.size();
     gFrame.drawnEarly = true;
@@ -583,7 +589,8 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
         native = BlendableOf(tex, native);
         if (!native) return true;
     }
-    if (gStretched.enabled && tex && flip == SDL_FLIP_NONE) {
+    // A dry frame is not a sight of a size: keeping one waits for real frames.
+    if (gStretched.enabled && tex && flip == SDL_FLIP_NONE && !gFrame.dry) {
         // The whole numbers the software renderer draws at.
         const SDL_Rect at{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
         SDL_Rect room{0, 0, gOutputW, gOutputH};
@@ -788,6 +795,24 @@ void RenderDevice::BeginFrame() {
     gFrame.drawnEarly = false;
     gFrame.drawn = 0;
     gFrame.clipKnown = false;
+    gFrame.clipped = false;
+    gFrame.list.clear();
+}
+
+void RenderDevice::BeginDryFrame() {
+    // Not a frame of the kept pictures' ages either (it keeps none).
+    gFrame.recording = true;
+    gFrame.dry = true;
+    gFrame.drawn = 0;
+    gFrame.clipped = false;
+    gFrame.list.clear();
+}
+
+void RenderDevice::EndDryFrame() {
+    if (!gFrame.dry) return;
+    gFrame.recording = false;
+    gFrame.dry = false;
+    gFrame.drawn = 0;
     gFrame.clipped = false;
     gFrame.list.clear();
 }

@@ -29,6 +29,11 @@ int ViewWidth();
 /// outside a frame run at once.
 void BeginFrame();
 void EndFrame();
+/// A frame recorded and never drawn: its draws make the pictures they need
+/// (uploads, mirror images, blendable copies), then are dropped. Neither the
+/// frame cache nor the pictures kept at their drawn size count it as a frame.
+void BeginDryFrame();
+void EndDryFrame();
 /// The whole output in one colour (ignores the clip).
 void ClearOutput(SDL_Color color);
 /// The 9:16 view in one colour, unblended.

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Png.h"
 #include "engine/render/RenderDevice.h"
@@ -68,15 +69,17 @@ Vec2 WindowToPixels(float x, float y) {
     return {x * RenderDevice::OutputWidth() / float(ww), y * RenderDevice::OutputHeight() / float(wh)};
 }
 
-// Draws the whole frame into the back buffer, without presenting it.
-void DrawContents() {
+// Draws the whole frame into the back buffer, without presenting it; dry,
+// only makes the pictures it needs (RenderDevice::BeginDryFrame).
+void DrawContents(bool dry = false) {
     SDL_Renderer* r = RenderDevice::Get();
     UpdateOutputSize();
     // After a resize SDL may still hold the old viewport until it sees the
     // window event; the view maths assumes the whole output.
     SDL_RenderSetViewport(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
-    RenderDevice::BeginFrame();
+    if (dry) RenderDevice::BeginDryFrame();
+    else RenderDevice::BeginFrame();
     Camera* cam = Camera::main();
     const SDL_Rect view = RenderDevice::ViewRect();
     // Under an opaque street over the whole view, neither the clear nor the
@@ -109,7 +112,16 @@ void DrawContents() {
         (*draw)();
     }
     Graphics::SetClip({});
-    RenderDevice::EndFrame();
+    if (dry) RenderDevice::EndDryFrame();
+    else RenderDevice::EndFrame();
+}
+
+// A scene just built: its first frame's pictures (uploads, labels) are made
+// now, as part of the load, so that frame only draws.
+void PrepareFirstFrame() {
+    if (!RenderDevice::Get() || Renderer::IsMinimised()) return;
+    if (gState.def.headless && !gState.def.drawHeadlessFrames) return;
+    DrawContents(true);
 }
 
 }  // namespace
@@ -176,6 +188,7 @@ bool Renderer::Init(const RendererDef& def) {
     gState.initialised = true;
 
     Engine::SetRenderHook([] { RenderFrame(); });
+    SceneManager::SetBuiltHook(&PrepareFirstFrame);
     if (!def.headless) Engine::SetPollHook([] { PumpEvents(); });
     return true;
 }
@@ -183,6 +196,7 @@ bool Renderer::Init(const RendererDef& def) {
 void Renderer::Shutdown() {
     if (gState.initialised) {
         Engine::SetRenderHook(nullptr);
+        SceneManager::SetBuiltHook(nullptr);
         if (!gState.def.headless) Engine::SetPollHook(nullptr);
     }
     RenderDevice::ReleaseAll();

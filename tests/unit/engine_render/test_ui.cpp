@@ -596,6 +596,76 @@ TEST_F(UiTest, CanvasIsDrawnOverTheWorldThroughTheRenderer) {
     EXPECT_LT(right[0], 200);  // background shows on the unfilled half
 }
 
+// A scene's first frame finds its pictures made by the load: the sprites'
+// uploads (a mirrored and a faded one need copies of their own), the canvas
+// image and the label's text, so that frame only draws. Without drawn frames
+// nothing is made for a frame that never comes.
+TEST_F(UiTest, ASceneLoadMakesThePicturesOfItsFirstFrame) {
+    if (!Text::FontsAvailable()) GTEST_SKIP() << "no DejaVu fonts installed";
+    struct Case {
+        const char* what;
+        bool drawnFrames;
+    };
+    const Case cases[] = {{"drawn frames", true}, {"no drawn frames", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RendererDef def;
+        def.headless = true;
+        def.drawHeadlessFrames = c.drawnFrames;
+        ASSERT_TRUE(Renderer::Init(def));
+        auto solid = [](int w, int h, std::uint8_t alpha) {
+            engine::Image img(w, h);
+            for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+                img.rgba[i] = 200;
+                img.rgba[i + 3] = alpha;
+            }
+            return Texture::FromImage(std::move(img));
+        };
+        const int uploadsBefore = Renderer::UploadCount(), rendersBefore = Text::RenderCount();
+        SceneManager::Register("UiTest", [&] {
+            GameObject* cam = GameObject::Create("Main Camera");
+            cam->tag = "MainCamera";
+            cam->transform.localPosition = {0, 0, -10};
+            cam->AddComponent<Camera>()->orthographicSize = 5;
+            auto sprite = [](const char* name, TexturePtr tex, Vec3 pos) {
+                GameObject* go = GameObject::Create(name);
+                go->transform.localPosition = pos;
+                auto* r = go->AddComponent<SpriteRenderer>();
+                r->sprite = Sprite::Make(std::move(tex), 10);
+                return r;
+            };
+            sprite("plain", solid(20, 10, 255), {0, 2, 0});
+            sprite("mirrored", solid(20, 10, 128), {0, 0, 0})->flipX = true;
+            sprite("faded", solid(20, 10, 255), {0, -2, 0})->color = {1, 1, 1, 0.5f};
+            GameObject* canvas = UI::CreateCanvas("canvas");
+            Element("image", canvas, {200, 100}, {0, 400})->gameObject()->AddComponent<UIImage>()->sprite =
+                Sprite::Make(solid(8, 8, 255), 10);
+            Text* label = Element("label", canvas, {600, 200}, {0, -400})->gameObject()->AddComponent<Text>();
+            label->text = "Kick off";
+            label->outlineColor = Color::Black();
+        });
+        SceneManager::LoadSceneNow("UiTest");
+        const int uploadsLoaded = Renderer::UploadCount(), rendersLoaded = Text::RenderCount();
+        if (c.drawnFrames) {
+            // plain, mirrored, faded and its blended copy, the image, the
+            // label and its outline
+            EXPECT_EQ(uploadsLoaded - uploadsBefore, 7);
+            EXPECT_EQ(rendersLoaded - rendersBefore, 1);
+        } else {
+            EXPECT_EQ(uploadsLoaded, uploadsBefore);
+            EXPECT_EQ(rendersLoaded, rendersBefore);
+        }
+        if (c.drawnFrames) {
+            Engine::Frame(dt);
+            EXPECT_EQ(Renderer::UploadCount(), uploadsLoaded);
+            EXPECT_EQ(Text::RenderCount(), rendersLoaded);
+        }
+        Renderer::Shutdown();
+        Engine::Reset(true);
+        UI::Install();
+    }
+}
+
 // --- Layout ---
 
 TEST_F(UiTest, GridLayoutPlacesActiveChildrenInCells) {
