@@ -631,20 +631,28 @@ TEST_F(FrameCacheTest, PictureChangedOrFreedMidFrameKeepsEarlierDraws) {
 
 // --- Pictures kept at their drawn size ---
 
-TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
-    // Smooth pictures drawn a little smaller and larger, upright and
-    // mirrored, one cut by the clip (left to the renderer), one whose size
-    // changes every frame.
+/// A smooth picture (a gradient in every channel), translucent towards its
+/// left edge unless opaque: scaling and blending it shows every rounding.
+Image SmoothImage(int shade, bool opaque = false) {
     Image art(40, 30);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             std::uint8_t* p = art.Pixel(x, y);
-            p[0] = std::uint8_t(x * 6);
+            p[0] = std::uint8_t(x * 6 + shade);
             p[1] = std::uint8_t(y * 8);
-            p[2] = std::uint8_t((x * y) % 255);
-            p[3] = std::uint8_t(std::min(255, 60 + x * 5));
+            p[2] = std::uint8_t((x * y + shade) % 255);
+            p[3] = opaque ? 255 : std::uint8_t(std::min(255, 60 + x * 5));
         }
-    auto tex = Texture::FromImage(std::move(art), "smooth");
+    return art;
+}
+
+TexturePtr SmoothPicture(int shade) { return Texture::FromImage(SmoothImage(shade), "smooth"); }
+
+TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
+    // Smooth pictures drawn a little smaller and larger, upright and
+    // mirrored, one cut by the clip (left to the renderer), one whose size
+    // changes every frame.
+    auto tex = SmoothPicture(0);
     std::vector<SpriteRenderer*> all;
     SpriteRenderer* growing = nullptr;
     Build([&] {
@@ -681,20 +689,6 @@ TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
         RenderDevice::SetSoftwareStretching(true);
         all[std::size_t(step)]->color.a -= 0.1f;  // a new tint keeps the picture
     }
-}
-
-/// A smooth, translucent picture for the kept-picture tests.
-TexturePtr SmoothPicture(int shade) {
-    Image art(40, 30);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            std::uint8_t* p = art.Pixel(x, y);
-            p[0] = std::uint8_t(x * 6 + shade);
-            p[1] = std::uint8_t(y * 8);
-            p[2] = std::uint8_t((x * y + shade) % 255);
-            p[3] = std::uint8_t(std::min(255, 60 + x * 5));
-        }
-    return Texture::FromImage(std::move(art), "smooth");
 }
 
 TEST_F(RenderTest, BallsPassingTheSameSizesAreStretchedOnceEach) {
@@ -792,15 +786,7 @@ TEST_F(RenderTest, OpaquePictureInTheOutputsFormatDrawsTheSamePixels) {
     // mirrored, and a translucent one, over a blended backdrop: the opaque
     // one is uploaded in the output's own format, and every draw gives the
     // pixels of the same picture uploaded as RGBA.
-    Image art(40, 30);
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) {
-            std::uint8_t* p = art.Pixel(x, y);
-            p[0] = std::uint8_t(x * 6);
-            p[1] = std::uint8_t(y * 8);
-            p[2] = std::uint8_t((x * y) % 255);
-            p[3] = 255;
-        }
+    Image art = SmoothImage(0, /*opaque=*/true);
     auto opaque = Texture::FromImage(art, "opaque");
     for (std::size_t i = 3; i < art.rgba.size(); i += 4) art.rgba[i] = std::uint8_t(40 + i % 200);
     auto translucent = Texture::FromImage(std::move(art), "translucent");
