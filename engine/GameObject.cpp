@@ -98,14 +98,12 @@ void Component::SetEnabled(bool value) {
 
 namespace core {
 
-
 void HierarchyChanged() { ++GameObject::hierarchyGeneration_; }
 
 std::uint32_t NewComponentClassIndex() {
     static std::uint32_t last = 0;
     return ++last;
 }
-
 
 void CompactComponents() {
     for (PassList& list : gPassLists) RemoveHoles(list);

@@ -183,6 +183,17 @@ void FreeMirror(Texture* tex) {
     tex->mirrorVersion = 0;
 }
 
+// A texture of these RGBA pixels, smoothed as `like` is.
+SDL_Texture* RgbaCopyLike(SDL_Texture* like, const std::uint8_t* rgba, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_GetTextureScaleMode(like, &scale);
+    SDL_SetTextureScaleMode(t, scale);
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+    return t;
+}
+
 // The picture with left and right swapped, made once per version: a walker
 // walking the other way is then a plain copy too.
 SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
@@ -194,12 +205,8 @@ SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
         for (int x = 0; x < img.width; ++x)
             std::memcpy(&mirrored[(std::size_t(y) * img.width + (img.width - 1 - x)) * 4],
                         &img.rgba[(std::size_t(y) * img.width + x) * 4], 4);
-    SDL_Texture* m = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    SDL_Texture* m = RgbaCopyLike(native, mirrored.data(), img.width, img.height);
     if (!m) return nullptr;
-    SDL_ScaleMode scale = SDL_ScaleModeLinear;
-    SDL_GetTextureScaleMode(native, &scale);
-    SDL_SetTextureScaleMode(m, scale);
-    SDL_UpdateTexture(m, nullptr, mirrored.data(), img.width * 4);
     tex->nativeMirror = m;
     tex->mirrorVersion = tex->version();
     return m;
@@ -222,13 +229,9 @@ SDL_Texture* BlendableOf(Texture* tex, SDL_Texture* native) {
         return static_cast<SDL_Texture*>(tex->nativeBlendable);
     FreeBlendable(tex);
     const Image& img = tex->image();
-    SDL_Texture* b = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    SDL_Texture* b = RgbaCopyLike(native, img.rgba.data(), img.width, img.height);
     if (!b) return nullptr;
-    SDL_ScaleMode scale = SDL_ScaleModeLinear;
-    SDL_GetTextureScaleMode(native, &scale);
-    SDL_SetTextureScaleMode(b, scale);
     SDL_SetTextureBlendMode(b, SDL_BLENDMODE_BLEND);
-    SDL_UpdateTexture(b, nullptr, img.rgba.data(), img.width * 4);
     ++gUploads;
     tex->nativeBlendable = b;
     tex->blendableVersion = tex->version();
@@ -908,7 +911,6 @@ void RenderDevice::SetSoftwareStretching(bool software) {
 
 void RenderDevice::SetFrameCacheTarget(bool available, Uint32 format) {
     FreeCacheTarget();
-
     InvalidateFrameCache();
     gCache.format = format;
     gCache.unavailable = !available;

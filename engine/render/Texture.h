@@ -39,7 +39,7 @@ public:
     unsigned mirrorVersion = 0;
     /// The renderer may upload an opaque picture in its output's own format,
     /// for the plain copy; this is then its RGBA copy for the draws that
-    /// blend it (faded, turned), made when first needed, and its version.
+    /// blend it (faded), made when first needed, and its version.
     void* nativeBlendable = nullptr;
     unsigned blendableVersion = 0;
 

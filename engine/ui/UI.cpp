@@ -213,13 +213,11 @@ void UI::ProcessPointer() {
 
 namespace {
 
-// One object of a canvas's walk: its grids lay out their cells (when it is
-// laid out at all), then its sliders and buttons update their looks. Parents
-// come before their children, so a cell's own grid sees its new size and a
-// slider's parts their slider's.
 // What the walk does to components of a class: lays out (a grid), updates
 // looks (a slider, a button), or nothing, as most objects of a canvas hold
-// only graphics. Worked out once per class of component.
+// only graphics. Worked out once per class of component, and kept in a
+// table of its own: one look there is much cheaper than three lookups by
+// class for every component of every object, every frame.
 bool IsRefreshed(Component* c) {
     return core::ComponentAs<GridLayoutGroup>(c) || core::ComponentAs<Slider>(c) || core::ComponentAs<Button>(c);
 }
@@ -241,6 +239,10 @@ bool HasRefreshed(GameObject* go) {
     return false;
 }
 
+// One object of a canvas's walk: its grids lay out their cells (when it is
+// laid out at all), then its sliders and buttons update their looks. Parents
+// come before their children, so a cell's own grid sees its new size and a
+// slider's parts their slider's.
 void RefreshObject(GameObject* go, bool layout) {
     if (!HasRefreshed(go)) return;
     if (layout)

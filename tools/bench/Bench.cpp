@@ -195,6 +195,17 @@ void Measure(Phase& p) {
 /// A frame that is not measured (getting somewhere): no drawing.
 void Skip() { engine::Engine::Frame(kDt); }
 
+/// A player's tap on the clickable button of that name: pressed, a frame,
+/// released. Nothing when there is no such button.
+void Tap(const char* name) {
+    engine::GameObject* button = engine::UI::FindClickableButton(name);
+    if (!button) return;
+    const engine::Vec2 at = engine::UI::CenterOf(button);
+    engine::Input::PointerPress(at);
+    Skip();
+    engine::Input::PointerRelease(at);
+}
+
 GameManagerGM* Manager() { return GameManagerGM::Instance.get(); }
 
 /// The active components of type T in the active scene.
@@ -369,11 +380,8 @@ int Screenshots(const std::string& dir) {
     shot("Pause");
     frames(120);
     shot("Pause-180");
-    if (engine::GameObject* resume = engine::UI::FindClickableButton("playButton")) {
-        const engine::Vec2 c = engine::UI::CenterOf(resume);
-        engine::Input::PointerPress(c);
-        Skip();
-        engine::Input::PointerRelease(c);
+    if (engine::UI::FindClickableButton("playButton")) {
+        Tap("playButton");
         frames(10);
     }
     engine::Time::timeScale = 1;
@@ -413,12 +421,7 @@ int Screenshots(const std::string& dir) {
             shot("Advert-interstitial");
             frames(300);
             shot("Advert-interstitial-closable");
-            if (engine::GameObject* close = engine::UI::FindClickableButton("advertClose")) {
-                const engine::Vec2 c = engine::UI::CenterOf(close);
-                engine::Input::PointerPress(c);
-                Skip();
-                engine::Input::PointerRelease(c);
-            }
+            Tap("advertClose");
             frames(300);
             ads->ShowRewardBasedVideo([] {});
             frames(30);
@@ -511,11 +514,8 @@ struct Run {
         // A full field: the bot plays on, undrawn, past 25 points (the short
         // run starts there instead), then several balls fly at once.
         // Resumed by its button, as a player would (it puts time and swiping back).
-        if (engine::GameObject* resume = engine::UI::FindClickableButton("playButton")) {
-            const engine::Vec2 at = engine::UI::CenterOf(resume);
-            engine::Input::PointerPress(at);
-            Skip();
-            engine::Input::PointerRelease(at);
+        if (engine::UI::FindClickableButton("playButton")) {
+            Tap("playButton");
             for (int i = 0; i < 10; ++i) Skip();
         }
         engine::Time::timeScale = 1;

@@ -68,6 +68,14 @@ protected:
                    engine::Renderer::UploadCount() == uploads;
         return r;
     }
+
+    /// The scene's ball launcher (null when there is none).
+    static Tolvar::Brisko::FootballSpawner* Spawner() {
+        Tolvar::Brisko::FootballSpawner* spawner = nullptr;
+        for (auto& obj : engine::SceneManager::ActiveScene()->objects())
+            if (auto* s = obj->GetComponent<Tolvar::Brisko::FootballSpawner>()) spawner = s;
+        return spawner;
+    }
 };
 
 // The walkers walk and swap their outlines, come and go, the vehicles drive,
@@ -96,9 +104,7 @@ TEST_F(SteadyFrame, AllocatesNothing) {
 // the walkers' test run.
 TEST_F(SteadyFrame, ABallInFlightAllocatesNothing) {
     for (int i = 0; i < 600; ++i) Frame();
-    Tolvar::Brisko::FootballSpawner* spawner = nullptr;
-    for (auto& obj : engine::SceneManager::ActiveScene()->objects())
-        if (auto* s = obj->GetComponent<Tolvar::Brisko::FootballSpawner>()) spawner = s;
+    Tolvar::Brisko::FootballSpawner* spawner = Spawner();
     ASSERT_TRUE(spawner && spawner->PlayerPrefab);
     // The street stands still, so that no walker or vehicle arrives (and
     // starts its turn) during a flight: the frames judged are the ball's.
@@ -155,17 +161,11 @@ TEST_F(SteadyFrame, AVehicleSwitchedOnForTheFirstTimeAllocatesNothingInTheStep) 
     EXPECT_GT(tried, 0) << "no vehicle waiting to drive on";
 }
 
-}  // namespace
-
-namespace {
-
 // A kicked ball's first physics steps, its collider on: its shape is made and
 // it is tested against the whole field, and no list is made for it.
 TEST_F(SteadyFrame, AKickedBallsFirstStepsAllocateNothing) {
     for (int i = 0; i < 120; ++i) Frame();
-    Tolvar::Brisko::FootballSpawner* spawner = nullptr;
-    for (auto& obj : engine::SceneManager::ActiveScene()->objects())
-        if (auto* s = obj->GetComponent<Tolvar::Brisko::FootballSpawner>()) spawner = s;
+    Tolvar::Brisko::FootballSpawner* spawner = Spawner();
     ASSERT_TRUE(spawner && spawner->PlayerPrefab);
     for (int kick = 0; kick < 3; ++kick) {
         engine::GameObject* ball = engine::Instantiate(spawner->PlayerPrefab, spawner->transform()->position());
