@@ -33,7 +33,7 @@ int gUploads = 0;
 // or not, give the same pixels; their blended copies (faded) would not, and
 // use an RGBA copy.
 Uint32 gOpaqueFormat = SDL_PIXELFORMAT_RGBA32;
-std::vector<std::uint8_t> gConverted;  // an opaque picture's pixels in that format, while uploading
+std::vector<std::uint8_t> gConverted;  // a picture's pixels in its upload format, while uploading
 
 // --- The frame's draw commands ---
 //
@@ -123,6 +123,38 @@ struct FrameCache {
 FrameCommands gFrame;
 FrameCache gCache;
 
+// --- Redrawing only what changed (software renderer) ---
+//
+// The software renderer's output keeps its pixels from one frame to the
+// next, and a pixel's colour depends only on the draws that cover it, in
+// order. So where this frame's draws are the last frame's, in the same order,
+// the pixel is already right. The frame's draws are matched in order against
+// the last frame's; the boxes of the ones without a match (moved, changed,
+// new or gone) are merged into a few rectangles, and each rectangle is
+// redrawn with every draw that touches it, clipped to it. A frame whose first
+// draw does not cover the whole output opaquely, or whose changes cover most
+// of it, is drawn whole.
+//
+// A clip cuts a plain copy or a fill exactly, but the renderer samples a cut
+// scaled, flipped or turned draw differently from a whole one: such a draw is
+// never cut, a rectangle that touches it grows to hold it.
+
+struct PartialRedraw {
+    bool enabled = true;
+    // The output keeps its pixels between frames (the software renderer).
+    bool outputKeeps = false;
+    // The output holds gFrame.previous, drawn at this size.
+    bool lastDrawn = false;
+    int w = 0, h = 0;
+    std::vector<SDL_Rect> boxes;  // each draw's box in output pixels, cut by its own clip
+    std::vector<std::uint8_t> matched, previousMatched;
+    std::vector<SDL_Rect> changed, rects;
+    int partialFrames = 0, wholeFrames = 0;
+    long long lastPixels = 0;
+};
+
+PartialRedraw gPartial;
+
 // --- Pictures kept at their drawn size (software renderer) ---
 //
 // The software renderer draws a scaled, smoothed copy by stretching the
@@ -176,19 +208,40 @@ SDL_FPoint ToPixels(Vec2 canvas) {
 
 void DrawRecordedNow();
 
+// A draw recorded and not run yet uses one of these pictures (or, when
+// `content` is given, any picture of those pixels).
+bool Pending(const void* a, const void* b = nullptr, std::uint64_t content = 0);
+
+// Runs the recorded draws first when one of them uses the picture about to
+// change or go: the frame may then still be drawn in part.
+void DrawBefore(const void* a, const void* b = nullptr, std::uint64_t content = 0) {
+    if (Pending(a, b, content)) DrawRecordedNow();
+}
+
 void FreeMirror(Texture* tex) {
-    if (tex->nativeMirror) DrawRecordedNow();
+    if (tex->nativeMirror) DrawBefore(tex->nativeMirror);
     if (tex->nativeMirror && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->nativeMirror));
     tex->nativeMirror = nullptr;
     tex->mirrorVersion = 0;
 }
 
-// A texture of these RGBA pixels, smoothed as `like` is.
+// Fills a texture of `format` with RGBA pixels.
+void UpdateFromRgba(SDL_Texture* t, Uint32 format, const std::uint8_t* rgba, int w, int h) {
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+        return;
+    }
+    gConverted.resize(std::size_t(w) * h * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, gConverted.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, gConverted.data(), w * 4);
+}
+
+// A texture of these RGBA pixels, smoothed as `like` is (when given).
 SDL_Texture* RgbaCopyLike(SDL_Texture* like, const std::uint8_t* rgba, int w, int h) {
     SDL_Texture* t = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     SDL_ScaleMode scale = SDL_ScaleModeLinear;
-    SDL_GetTextureScaleMode(like, &scale);
+    if (like) SDL_GetTextureScaleMode(like, &scale);
     SDL_SetTextureScaleMode(t, scale);
     SDL_UpdateTexture(t, nullptr, rgba, w * 4);
     return t;
@@ -213,7 +266,7 @@ SDL_Texture* MirrorOf(Texture* tex, SDL_Texture* native) {
 }
 
 void FreeBlendable(Texture* tex) {
-    if (tex->nativeBlendable) DrawRecordedNow();
+    if (tex->nativeBlendable) DrawBefore(tex->nativeBlendable);
     if (tex->nativeBlendable && gRenderer) SDL_DestroyTexture(static_cast<SDL_Texture*>(tex->nativeBlendable));
     tex->nativeBlendable = nullptr;
     tex->blendableVersion = 0;
@@ -335,13 +388,7 @@ SDL_Texture* MakeStretched(const Texture* tex, bool mirrored, SDL_Rect src, int 
     const bool stretched = from && to &&
                            (scale == SDL_ScaleModeNearest ? SDL_SoftStretch(from, &src, to, nullptr)
                                                           : SDL_SoftStretchLinear(from, &src, to, nullptr)) == 0;
-    if (stretched) {
-        out = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (out && SDL_UpdateTexture(out, nullptr, to->pixels, to->pitch) != 0) {
-            SDL_DestroyTexture(out);
-            out = nullptr;
-        }
-    }
+    if (stretched && to->pitch == w * 4) out = RgbaCopyLike(nullptr, static_cast<const std::uint8_t*>(to->pixels), w, h);
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
     return out;
@@ -451,11 +498,22 @@ void DrawRecordedNow() {
     gFrame.drawnEarly = true;
 }
 
+bool Pending(const void* a, const void* b, std::uint64_t content) {
+    if (!gFrame.recording) return false;
+    for (std::size_t i = gFrame.drawn; i < gFrame.list.size(); ++i) {
+        const Command& c = gFrame.list[i];
+        if (c.native && (c.native == a || c.native == b)) return true;
+        if (content && c.content == content) return true;
+    }
+    return false;
+}
+
 void Record(Command c) {
     c.clipped = gFrame.clipped;
     c.clip = gFrame.clip;
     if (!gFrame.recording) {
-        // Outside a frame: drawn at once.
+        // Outside a frame: drawn at once, over what the last frame left.
+        gPartial.lastDrawn = false;
         gFrame.clipKnown = false;
         Run(c);
         gFrame.clipKnown = false;
@@ -555,6 +613,232 @@ void DrawCache() {
     ++gCache.uses;
 }
 
+// --- Partial redraw ---
+
+long long Area(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? (long long)r.w * r.h : 0; }
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Holds(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{x0, y0, 0, 0};
+}
+
+// Where a draw may touch, in output pixels: its rectangle or its corners'
+// box, a pixel wider all round (the renderer rounds its own way), cut by the
+// draw's clip and the output.
+SDL_Rect BoxOf(const Command& c) {
+    const SDL_Rect output{0, 0, gOutputW, gOutputH};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    switch (c.kind) {
+    case Command::Clear:
+        return output;  // the clear ignores the clip
+    case Command::Fill:
+    case Command::Copy:
+        x0 = c.dst.x;
+        y0 = c.dst.y;
+        x1 = c.dst.x + c.dst.w;
+        y1 = c.dst.y + c.dst.h;
+        break;
+    case Command::Geometry:
+        x0 = x1 = c.verts[0].position.x;
+        y0 = y1 = c.verts[0].position.y;
+        for (const SDL_Vertex& v : c.verts) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        break;
+    }
+    const float limit = 1e6f;
+    x0 = std::clamp(x0, -limit, limit);
+    y0 = std::clamp(y0, -limit, limit);
+    x1 = std::clamp(x1, -limit, limit);
+    y1 = std::clamp(y1, -limit, limit);
+    SDL_Rect box{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
+    box.w = int(std::ceil(x1)) + 1 - box.x;
+    box.h = int(std::ceil(y1)) + 1 - box.y;
+    box = Intersection(box, output);
+    return c.clipped ? Intersection(box, c.clip) : box;
+}
+
+// A clip cuts this draw exactly: a fill, or a copy at its own size.
+bool CutsExactly(const Command& c) {
+    switch (c.kind) {
+    case Command::Clear:
+    case Command::Fill:
+        return true;
+    case Command::Copy:
+        return c.flip == SDL_FLIP_NONE && c.dst.w == float(c.src.w) && c.dst.h == float(c.src.h);
+    case Command::Geometry:
+        return false;
+    }
+    return false;
+}
+
+// The frame's first draw sets every pixel of the output whatever was there.
+bool CoversOutput(const Command& c) {
+    if (c.kind == Command::Clear) return true;
+    if (c.kind == Command::Geometry || c.blend != SDL_BLENDMODE_NONE) return false;
+    const SDL_Rect output{0, 0, gOutputW, gOutputH};
+    if (c.clipped && !Holds(c.clip, output)) return false;
+    return c.dst.x <= 0 && c.dst.y <= 0 && c.dst.x + c.dst.w >= float(gOutputW) &&
+           c.dst.y + c.dst.h >= float(gOutputH) && (c.kind == Command::Fill || CutsExactly(c));
+}
+
+// Room for n, with more to spare, so a frame a little busier than any before
+// does not allocate.
+template <class V>
+void Room(V& v, std::size_t n) {
+    if (v.capacity() < n) v.reserve(std::max<std::size_t>(2 * n, 64));
+}
+
+// Matches this frame's draws against the last frame's, in order: a draw is
+// matched to a later one of the other list only a few places on, which holds
+// a draw added, removed or moved in the order. Unmatched draws are changes.
+void MatchDraws(const std::vector<Command>& previous, const std::vector<Command>& list) {
+    constexpr std::size_t kLookAhead = 8;
+    Room(gPartial.previousMatched, previous.size());
+    Room(gPartial.matched, list.size());
+    gPartial.previousMatched.assign(previous.size(), 0);
+    gPartial.matched.assign(list.size(), 0);
+    std::size_t i = 0, j = 0;
+    while (i < previous.size() && j < list.size()) {
+        if (Same(previous[i], list[j])) {
+            gPartial.previousMatched[i++] = 1;
+            gPartial.matched[j++] = 1;
+            continue;
+        }
+        std::size_t skipPrevious = 0, skipList = 0;
+        for (std::size_t d = 1; d <= kLookAhead && i + d < previous.size(); ++d)
+            if (Same(previous[i + d], list[j])) {
+                skipPrevious = d;
+                break;
+            }
+        for (std::size_t d = 1; d <= kLookAhead && j + d < list.size(); ++d)
+            if (Same(previous[i], list[j + d])) {
+                skipList = d;
+                break;
+            }
+        if (skipPrevious && (!skipList || skipPrevious <= skipList)) i += skipPrevious;
+        else if (skipList) j += skipList;
+        else ++i, ++j;
+    }
+}
+
+// Merges rectangles while the merged one costs little more than the two.
+void MergeRects(std::vector<SDL_Rect>& rects) {
+    // About what a rectangle's own draws cost beyond their pixels.
+    constexpr long long kSlack = 96 * 96;
+    constexpr std::size_t kMostRects = 12;
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (std::size_t a = 0; a < rects.size() && !merged; ++a)
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const SDL_Rect u = Union(rects[a], rects[b]);
+                const long long apart = Area(rects[a]) + Area(rects[b]) - Area(Intersection(rects[a], rects[b]));
+                if (Area(u) <= apart + kSlack) {
+                    rects[a] = u;
+                    rects.erase(rects.begin() + std::ptrdiff_t(b));
+                    merged = true;
+                    break;
+                }
+            }
+    }
+    while (rects.size() > kMostRects) {
+        std::size_t bestA = 0, bestB = 1;
+        long long best = -1;
+        for (std::size_t a = 0; a < rects.size(); ++a)
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const long long more = Area(Union(rects[a], rects[b])) - Area(rects[a]) - Area(rects[b]);
+                if (best < 0 || more < best) {
+                    best = more;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        rects[bestA] = Union(rects[bestA], rects[bestB]);
+        rects.erase(rects.begin() + std::ptrdiff_t(bestB));
+    }
+}
+
+// The rectangles to redraw, in gPartial.rects; false when the frame is
+// better drawn whole.
+bool ChangedRects(const std::vector<Command>& previous, const std::vector<Command>& list) {
+    auto& p = gPartial;
+    MatchDraws(previous, list);
+    Room(p.boxes, list.size());
+    Room(p.changed, previous.size() + list.size());
+    Room(p.rects, previous.size() + list.size());
+    p.boxes.resize(list.size());
+    for (std::size_t k = 0; k < list.size(); ++k) p.boxes[k] = BoxOf(list[k]);
+    p.changed.clear();
+    for (std::size_t k = 0; k < previous.size(); ++k)
+        if (!p.previousMatched[k]) {
+            const SDL_Rect box = BoxOf(previous[k]);
+            if (Area(box) > 0) p.changed.push_back(box);
+        }
+    for (std::size_t k = 0; k < list.size(); ++k)
+        if (!p.matched[k] && Area(p.boxes[k]) > 0) p.changed.push_back(p.boxes[k]);
+    p.rects = p.changed;
+    MergeRects(p.rects);
+    // A rectangle holds every inexact draw it touches whole; growing one may
+    // make it touch more, or meet another rectangle.
+    const long long most = (long long)gOutputW * gOutputH * 3 / 5;
+    for (int round = 0;; ++round) {
+        bool grew = false;
+        for (SDL_Rect& r : p.rects)
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                const SDL_Rect& box = p.boxes[k];
+                if (CutsExactly(list[k]) || Area(box) == 0 || !Overlap(box, r) || Holds(r, box)) continue;
+                r = Union(r, box);
+                grew = true;
+            }
+        if (!grew) break;
+        if (round == 8) return false;
+        MergeRects(p.rects);
+    }
+    long long pixels = 0;
+    for (const SDL_Rect& r : p.rects) pixels += Area(r);
+    p.lastPixels = pixels;
+    return pixels <= most;
+}
+
+// Redraws gPartial.rects: in each, every draw that touches it, clipped to it.
+void DrawRects(const std::vector<Command>& list) {
+    for (const SDL_Rect& r : gPartial.rects)
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (!Overlap(gPartial.boxes[k], r)) continue;
+            Command c = list[k];
+            if (c.kind == Command::Clear) {
+                // The same colour unblended: a clear would ignore the clip.
+                c.kind = Command::Fill;
+                c.blend = SDL_BLENDMODE_NONE;
+                c.dst = {float(r.x), float(r.y), float(r.w), float(r.h)};
+            }
+            const SDL_Rect clip = c.clipped ? Intersection(c.clip, r) : r;
+            if (Area(clip) == 0) continue;
+            c.clipped = true;
+            c.clip = clip;
+            Run(c);
+        }
+}
+
 // Upright rectangles (most sprites, all of the UI) go through the blitter:
 // the software renderer draws them several times faster than triangles.
 bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx, const Vec2 corners[4], SDL_Color c) {
@@ -652,7 +936,7 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
     auto* native = static_cast<SDL_Texture*>(tex->native);
     if (native && tex->nativeVersion == tex->version()) return native;
     // The frame may already hold draws of the old pixels.
-    if (native) DrawRecordedNow();
+    if (native) DrawBefore(native, tex->nativeBlendable);
     FreeBlendable(tex);
     // An opaque picture (the street) is drawn without blending at full
     // alpha: the same pixels, at a fraction of the cost; and in the output's
@@ -680,14 +964,7 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
     }
     tex->nativeOpaque = opaque;
     SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-    if (format == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(native, nullptr, img.rgba.data(), img.width * 4);
-    } else {
-        gConverted.resize(img.rgba.size());
-        SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4, format,
-                          gConverted.data(), img.width * 4);
-        SDL_UpdateTexture(native, nullptr, gConverted.data(), img.width * 4);
-    }
+    UpdateFromRgba(native, format, img.rgba.data(), img.width, img.height);
     ++gUploads;
     tex->native = native;
     tex->nativeVersion = tex->version();
@@ -699,7 +976,8 @@ int RenderDevice::UploadCount() { return gUploads; }
 
 void RenderDevice::ReleaseTexture(Texture* tex) {
     if (!tex || !tex->native) return;
-    DrawRecordedNow();
+    DrawBefore(tex->native, tex->nativeMirror, tex->contentId());
+    DrawBefore(tex->nativeBlendable);
     if (gStretched.used > 0)
         for (int i = 0; i < int(gStretched.slots.size()); ++i)
             if (gStretched.slots[std::size_t(i)].content == tex->contentId()) FreeStretched(i);
@@ -847,7 +1125,15 @@ void RenderDevice::EndFrame() {
     while (common < list.size() && common < previous.size() && Same(list[common], previous[common])) ++common;
     const std::size_t before = gFrame.previousCommon;
     gFrame.previousCommon = common;
-    if (gFrame.drawnEarly || !gCache.enabled) {
+    const bool partial = !gFrame.drawnEarly && gPartial.enabled && gPartial.outputKeeps && gPartial.lastDrawn &&
+                         gPartial.w == gOutputW && gPartial.h == gOutputH && !list.empty() &&
+                         CoversOutput(list.front()) && ChangedRects(previous, list);
+    if (partial) {
+        // Nothing of the frame cache: the output already holds the frame's settled part.
+        gCache.valid = false;
+        DrawRects(list);
+        ++gPartial.partialFrames;
+    } else if (gFrame.drawnEarly || !gCache.enabled) {
         gCache.valid = false;
         gFrame.previousCommon = 0;
         RunRange(gFrame.drawn, list.size());
@@ -878,12 +1164,20 @@ void RenderDevice::EndFrame() {
             RunRange(0, list.size());
         }
     }
+    if (!partial) {
+        ++gPartial.wholeFrames;
+        gPartial.lastPixels = (long long)gOutputW * gOutputH;
+    }
     gFrame.drawn = list.size();
+    gPartial.lastDrawn = true;
+    gPartial.w = gOutputW;
+    gPartial.h = gOutputH;
     std::swap(list, previous);
     list.clear();
 }
 
 void RenderDevice::InvalidateFrameCache() {
+    gPartial.lastDrawn = false;
     gCache.valid = false;
     gFrame.previous.clear();
     gFrame.previousCommon = 0;
@@ -914,6 +1208,21 @@ void RenderDevice::SetFrameCacheTarget(bool available, Uint32 format) {
     InvalidateFrameCache();
     gCache.format = format;
     gCache.unavailable = !available;
+}
+
+Uint32 RenderDevice::OutputFormat() { return gCache.format; }
+
+void RenderDevice::SetOutputKeepsPixels(bool keeps) {
+    gPartial.outputKeeps = keeps;
+    gPartial.lastDrawn = false;
+}
+
+void Graphics::SetPartialRedrawEnabled(bool enabled) { gPartial.enabled = enabled; }
+
+bool Graphics::PartialRedrawEnabled() { return gPartial.enabled; }
+
+Graphics::PartialRedrawStats Graphics::GetPartialRedrawStats() {
+    return {gPartial.partialFrames, gPartial.wholeFrames, gPartial.lastPixels};
 }
 
 void Graphics::SetFrameCacheEnabled(bool enabled) {

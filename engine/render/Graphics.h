@@ -32,6 +32,18 @@ struct FrameCacheStats {
     int uses = 0;      ///< frames drawn with it
 };
 FrameCacheStats GetFrameCacheStats();
+/// Partial redraw: on a renderer whose output keeps its pixels between
+/// frames (the software one), a frame redraws only the rectangles where its
+/// draws differ from the last frame's. The pixels are the same either way;
+/// off, every frame draws everything.
+void SetPartialRedrawEnabled(bool enabled);
+bool PartialRedrawEnabled();
+struct PartialRedrawStats {
+    int partialFrames = 0;     ///< frames drawn in part, since the process started
+    int wholeFrames = 0;       ///< frames drawn whole
+    long long lastPixels = 0;  ///< pixels the last frame redrew (0: nothing changed)
+};
+PartialRedrawStats GetPartialRedrawStats();
 /// Real pixels per canvas unit of the current view.
 float PixelsPerCanvasUnit();
 /// Size in real pixels of the 9:16 view.

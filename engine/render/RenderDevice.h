@@ -38,19 +38,25 @@ void EndDryFrame();
 void ClearOutput(SDL_Color color);
 /// The 9:16 view in one colour, unblended.
 void FillView(SDL_Color color);
-/// Forgets the frame cache and the last frame's draws (the renderer's
-/// targets were lost, or the output changed).
+/// Forgets the frame cache and the last frame's draws, so the next frame is
+/// drawn whole (the renderer's targets were lost, or the output changed).
 void InvalidateFrameCache();
 /// A new renderer: whether it can draw into pictures (render targets), and
 /// the pixel format of its output, which the frame cache's picture takes so
 /// that drawing into it blends exactly as drawing on the output does.
 void SetFrameCacheTarget(bool available, Uint32 format);
+/// The output's pixel format (the one given to SetFrameCacheTarget).
+Uint32 OutputFormat();
 
 /// The renderer is the software one: pictures drawn scaled at a size they
 /// were drawn at before are kept at that size (the same pixels, stretched once),
 /// and opaque pictures are uploaded in the output's format (the one given to
 /// SetFrameCacheTarget before) when it has 8 bits a channel in 4 bytes.
 void SetSoftwareStretching(bool software);
+
+/// The renderer's output keeps its pixels from one frame to the next (the
+/// software renderer's surface), so a frame may redraw only what changed.
+void SetOutputKeepsPixels(bool keeps);
 
 /// The pictures kept at their drawn size: entries (sizes seen), pictures
 /// made, and their pixels.

@@ -182,7 +182,10 @@ bool Renderer::Init(const RendererDef& def) {
     else if (gState.window) outputFormat = SDL_GetWindowPixelFormat(gState.window);
     if (outputFormat == SDL_PIXELFORMAT_UNKNOWN) outputFormat = SDL_PIXELFORMAT_RGB888;
     RenderDevice::SetFrameCacheTarget(haveInfo && (info.flags & SDL_RENDERER_TARGETTEXTURE), outputFormat);
-    RenderDevice::SetSoftwareStretching(haveInfo && info.name && std::string(info.name) == "software");
+    const bool software = haveInfo && info.name && std::string(info.name) == "software";
+    RenderDevice::SetSoftwareStretching(software);
+    // An accelerated renderer's back buffer is undefined after a present.
+    RenderDevice::SetOutputKeepsPixels(software);
     RenderDevice::SetOutputSize(w, h);
     UpdateOutputSize();
     gState.initialised = true;
@@ -365,9 +368,12 @@ void Renderer::PumpEvents() {
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 gState.minimised = false;
+                // The window's pixels may be new: the next frame is drawn whole.
+                RenderDevice::InvalidateFrameCache();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 UpdateOutputSize();
+                RenderDevice::InvalidateFrameCache();
                 break;
             default:
                 break;

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,7 @@
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UI.h"
@@ -107,12 +109,17 @@ struct Phase {
 /// A bare frame on the game's renderer: clear, one full-screen picture and
 /// twenty sprites, each blended as a plain RGBA picture is, present. Its
 /// textures are its own and fixed, so that it stays the same yardstick
-/// whatever the engine's drawing does.
+/// whatever the engine's drawing does. It draws into a picture of the
+/// output's size and format, not on the output, which keeps the game's last
+/// frame as a player's screen would.
 class Floor {
 public:
     void Build() {
         SDL_Renderer* r = engine::RenderDevice::Get();
         const SDL_Rect view = engine::RenderDevice::ViewRect();
+        // The output's own format, which blends as the output does.
+        target_ = SDL_CreateTexture(r, engine::RenderDevice::OutputFormat(), SDL_TEXTUREACCESS_TARGET, engine::RenderDevice::OutputWidth(),
+                                    engine::RenderDevice::OutputHeight());
         std::vector<Uint32> pixels(std::size_t(view.w) * view.h);
         for (int y = 0; y < view.h; ++y)
             for (int x = 0; x < view.w; ++x)
@@ -136,7 +143,8 @@ public:
     void Free() {
         if (picture_) SDL_DestroyTexture(picture_);
         if (sprite_) SDL_DestroyTexture(sprite_);
-        picture_ = sprite_ = nullptr;
+        if (target_) SDL_DestroyTexture(target_);
+        picture_ = sprite_ = target_ = nullptr;
     }
 
     /// One frame; its time in microseconds.
@@ -144,6 +152,7 @@ public:
         SDL_Renderer* r = engine::RenderDevice::Get();
         const SDL_Rect view = engine::RenderDevice::ViewRect();
         const double t0 = NowUs();
+        SDL_SetRenderTarget(r, target_);
         SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
@@ -154,6 +163,7 @@ public:
             SDL_Rect dst{x, y, spriteSize_, spriteSize_};
             SDL_RenderCopy(r, sprite_, nullptr, &dst);
         }
+        SDL_SetRenderTarget(r, nullptr);
         SDL_RenderPresent(r);
         ++frame_;
         return NowUs() - t0;
@@ -169,11 +179,37 @@ private:
 
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* sprite_ = nullptr;
+    SDL_Texture* target_ = nullptr;
     int spriteSize_ = 64;
     int frame_ = 0;
 };
 
 Floor gFloor;
+
+/// --check-partial: every measured frame, drawn in part, is compared with
+/// the same frame drawn whole.
+struct PartialCheck {
+    bool on = false;
+    long frames = 0, differing = 0;
+    std::string first;
+};
+PartialCheck gPartialCheck;
+
+void CheckPartial(const Phase& p) {
+    const engine::Image drawn = engine::Renderer::CaptureFrame(false);  // nothing changed: draws nothing
+    engine::Graphics::SetPartialRedrawEnabled(false);
+    const engine::Image whole = engine::Renderer::CaptureFrame(false);
+    engine::Graphics::SetPartialRedrawEnabled(true);
+    ++gPartialCheck.frames;
+    if (drawn.rgba == whole.rgba) return;
+    ++gPartialCheck.differing;
+    if (!gPartialCheck.first.empty()) return;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            if (std::memcmp(drawn.Pixel(x, y), whole.Pixel(x, y), 4) != 0 && gPartialCheck.first.empty())
+                gPartialCheck.first = p.name + " frame " + std::to_string(p.draw.size()) + ", pixel (" +
+                                      std::to_string(x) + "," + std::to_string(y) + ")";
+}
 
 /// One measured frame: simulation, drawing, then the floor's frame.
 void Measure(Phase& p) {
@@ -190,6 +226,7 @@ void Measure(Phase& p) {
     p.simAllocs.push_back(double(a1 - a0));
     p.drawAllocs.push_back(double(a2 - a1));
     p.floor.push_back(gFloor.Frame());
+    if (gPartialCheck.on) CheckPartial(p);
 }
 
 /// A frame that is not measured (getting somewhere): no drawing.
@@ -717,10 +754,11 @@ int Main(int argc, char** argv) {
         if (a == "--screenshots" && i + 1 < argc) return Screenshots(argv[i + 1]);
         if (a == "--short") o.shortRun = true;
         else if (a == "--game-only") o.gameOnly = true;
+        else if (a == "--check-partial") gPartialCheck.on = true;
         else if (a == "--out" && i + 1 < argc) o.outDir = argv[++i];
         else if (a == "--readme" && i + 1 < argc) o.readme = argv[++i];
         else {
-            std::cerr << "usage: tunnel-bench [--short] [--game-only] [--out DIR] [--readme README.md]\n";
+            std::cerr << "usage: tunnel-bench [--short] [--game-only] [--check-partial] [--out DIR] [--readme README.md]\n";
             return 2;
         }
     }
@@ -796,6 +834,12 @@ int Main(int argc, char** argv) {
         return 1;
     }
     std::cout << "report: " << o.outDir << "/bench.json, bench.md, bench.png\n";
+    if (gPartialCheck.on) {
+        std::cout << "partial redraw: " << gPartialCheck.frames << " frames compared with the whole frame, "
+                  << gPartialCheck.differing << " differ"
+                  << (gPartialCheck.first.empty() ? "" : " (first: " + gPartialCheck.first + ")") << "\n";
+        if (gPartialCheck.differing) return 1;
+    }
     if (!o.readme.empty() && !UpdateReadme(o.readme, table)) return 1;
     return 0;
 }
