@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <unordered_set>
 
 #include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/render/Blend.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Texture.h"
 
@@ -155,6 +158,25 @@ struct PartialRedraw {
 
 PartialRedraw gPartial;
 
+// --- Plain copies blended here (software renderer) ---
+//
+// The software renderer blends a translucent picture one pixel at a time.
+// An upright copy of one of our RGBA pictures at its own size, untinted, onto
+// an RGB output is blended here instead, four pixels at a time, with the
+// renderer's own arithmetic (Blend.h), so the pixels are the same. That
+// arithmetic is checked against the renderer's when it starts; where they
+// differ, the renderer blends everything.
+
+struct OwnBlend {
+    bool enabled = true;
+    bool matches = false;  // the renderer's blend gave ours on the check
+    std::function<SDL_Surface*()> output;
+    bool intoCache = false;  // drawing into the frame cache's picture, not the output
+    long long draws = 0;
+};
+
+OwnBlend gOwnBlend;
+
 // --- Pictures kept at their drawn size (software renderer) ---
 //
 // The software renderer draws a scaled, smoothed copy by stretching the
@@ -225,6 +247,11 @@ void FreeMirror(Texture* tex) {
     tex->mirrorVersion = 0;
 }
 
+// RGBA pictures on the software renderer are streaming ones, whose pixels
+// can be read in place for our own blend; elsewhere that would keep a second
+// copy of every picture.
+int RgbaAccess() { return gStretched.enabled ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC; }
+
 // Fills a texture of `format` with RGBA pixels.
 void UpdateFromRgba(SDL_Texture* t, Uint32 format, const std::uint8_t* rgba, int w, int h) {
     if (format == SDL_PIXELFORMAT_RGBA32) {
@@ -238,7 +265,7 @@ void UpdateFromRgba(SDL_Texture* t, Uint32 format, const std::uint8_t* rgba, int
 
 // A texture of these RGBA pixels, smoothed as `like` is (when given).
 SDL_Texture* RgbaCopyLike(SDL_Texture* like, const std::uint8_t* rgba, int w, int h) {
-    SDL_Texture* t = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_RGBA32, RgbaAccess(), w, h);
     if (!t) return nullptr;
     SDL_ScaleMode scale = SDL_ScaleModeLinear;
     if (like) SDL_GetTextureScaleMode(like, &scale);
@@ -450,6 +477,77 @@ void SetClipNow(const Command& c) {
     gFrame.clipNow = c.clip;
 }
 
+long long Area(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? (long long)r.w * r.h : 0; }
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Holds(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{x0, y0, 0, 0};
+}
+
+// Draws a copy with our own blend when it is one the renderer would blend
+// the same way; false leaves it to the renderer.
+bool OwnCopy(const Command& c) {
+    if (!gOwnBlend.enabled || !gOwnBlend.matches || gOwnBlend.intoCache || !gOwnBlend.output) return false;
+    if (c.blend != SDL_BLENDMODE_BLEND || c.flip != SDL_FLIP_NONE || c.color.r != 255 || c.color.g != 255 ||
+        c.color.b != 255)
+        return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (SDL_QueryTexture(c.native, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return false;
+    const SDL_Rect& src = c.src;
+    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    // The renderer's own rounding of the place, and its test for a plain copy.
+    SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
+    if (dst.w != src.w || dst.h != src.h) return false;
+    SDL_Surface* out = gOwnBlend.output();
+    if (!out || out->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(out)) return false;
+    const SDL_Rect whole{0, 0, out->w, out->h};
+    const SDL_Rect clip = c.clipped ? Intersection(c.clip, whole) : whole;
+    // Clipped as the renderer's blit clips.
+    int sx = src.x, sy = src.y, w = src.w, h = src.h;
+    if (int d = clip.x - dst.x; d > 0) {
+        w -= d;
+        dst.x += d;
+        sx += d;
+    }
+    if (int d = dst.x + w - clip.x - clip.w; d > 0) w -= d;
+    if (int d = clip.y - dst.y; d > 0) {
+        h -= d;
+        dst.y += d;
+        sy += d;
+    }
+    if (int d = dst.y + h - clip.y - clip.h; d > 0) h -= d;
+    if (w <= 0 || h <= 0 || Area(clip) == 0) return true;
+    // What the renderer has queued lands first.
+    SDL_RenderFlush(gRenderer);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(c.native, nullptr, &pixels, &pitch) != 0) return false;
+    Blend::OverXrgb(static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(sy) * pitch + sx * 4, pitch,
+                    static_cast<std::uint8_t*>(out->pixels) + std::ptrdiff_t(dst.y) * out->pitch + dst.x * 4, out->pitch,
+                    w, h, c.color.a);
+    SDL_UnlockTexture(c.native);
+    ++gOwnBlend.draws;
+    return true;
+}
+
 void Run(const Command& c) {
     SetClipNow(c);
     switch (c.kind) {
@@ -463,6 +561,7 @@ void Run(const Command& c) {
         SDL_RenderFillRectF(gRenderer, &c.dst);
         break;
     case Command::Copy:
+        if (OwnCopy(c)) break;
         SDL_SetTextureColorMod(c.native, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(c.native, c.color.a);
         SDL_SetTextureBlendMode(c.native, c.blend);
@@ -591,7 +690,9 @@ bool Bake(std::size_t k) {
     // A new target starts without a viewport or clip of its own.
     SDL_RenderSetViewport(gRenderer, nullptr);
     gFrame.clipKnown = false;
+    gOwnBlend.intoCache = true;
     RunRange(0, k);
+    gOwnBlend.intoCache = false;
     SDL_SetRenderTarget(gRenderer, nullptr);
     SDL_RenderSetViewport(gRenderer, nullptr);
     gFrame.clipKnown = false;
@@ -614,28 +715,6 @@ void DrawCache() {
 }
 
 // --- Partial redraw ---
-
-long long Area(const SDL_Rect& r) { return r.w > 0 && r.h > 0 ? (long long)r.w * r.h : 0; }
-
-bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-bool Holds(const SDL_Rect& outer, const SDL_Rect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
-}
-
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
-}
-
-SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{x0, y0, 0, 0};
-}
 
 // Where a draw may touch, in output pixels: its rectangle or its corners'
 // box, a pixel wider all round (the renderer rounds its own way), cut by the
@@ -883,10 +962,13 @@ bool DrawAxisAligned(Texture* tex, SDL_Texture* native, bool opaque, Rect srcPx,
         SDL_Rect room{0, 0, gOutputW, gOutputH};
         if (gFrame.clipped) SDL_IntersectRect(&room, &gFrame.clip, &room);
         SDL_Rect inside{};
-        // Only a draw the clip leaves whole: a cut one is stretched from its
-        // visible part, differently.
+        // A draw the clip leaves whole; or one past the output's edge, which
+        // the renderer stretches whole into a picture of its own and copies
+        // cut, as a kept picture is. A draw only the clip cuts is stretched
+        // from its visible part, differently.
+        const bool pastEdge = at.x < 0 || at.y < 0 || at.x + at.w > gOutputW || at.y + at.h > gOutputH;
         if ((at.w != src.w || at.h != src.h) && at.w > 0 && at.h > 0 && SDL_IntersectRect(&at, &room, &inside) &&
-            inside == at) {
+            (inside == at || pastEdge)) {
             if (SDL_Texture* kept = StretchedOf(tex, native, mirrored, src, at.w, at.h)) {
                 native = kept;
                 src = {0, 0, at.w, at.h};
@@ -954,7 +1036,9 @@ SDL_Texture* RenderDevice::Upload(Texture* tex) {
         }
     }
     if (!native) {
-        native = SDL_CreateTexture(gRenderer, format, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+        native = SDL_CreateTexture(gRenderer, format,
+                                   format == SDL_PIXELFORMAT_RGBA32 ? RgbaAccess() : SDL_TEXTUREACCESS_STATIC, img.width,
+                                   img.height);
         if (!native) {
             tex->native = nullptr;
             gUploaded.erase(tex);
@@ -1211,6 +1295,74 @@ void RenderDevice::SetFrameCacheTarget(bool available, Uint32 format) {
 }
 
 Uint32 RenderDevice::OutputFormat() { return gCache.format; }
+
+namespace {
+
+// Blends a picture of every source value and alpha over a spread of
+// backgrounds with the software renderer and with ours, at several alpha
+// modulations: the same pixels, or our blend is not used.
+bool OwnBlendMatchesTheRenderers() {
+    constexpr int kSize = 256;
+    SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* r = theirs ? SDL_CreateSoftwareRenderer(theirs) : nullptr;
+    SDL_Texture* t = r ? SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSize, kSize) : nullptr;
+    std::vector<std::uint8_t> src(std::size_t(kSize) * kSize * 4);
+    std::vector<std::uint32_t> background(std::size_t(kSize) * kSize), ours;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            std::uint8_t* p = &src[(std::size_t(y) * kSize + x) * 4];
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(255 - x);
+            p[2] = std::uint8_t(x * 7 + y);
+            p[3] = std::uint8_t(y);
+            background[std::size_t(y) * kSize + x] =
+                0xff000000u | (Uint32((x * 13 + y * 5) & 255) << 16) | (Uint32((x * 3 + 101) & 255) << 8) | Uint32(y ^ x);
+        }
+    bool same = t != nullptr;
+    if (same) {
+        SDL_UpdateTexture(t, nullptr, src.data(), kSize * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    for (int mod : {255, 254, 200, 128, 46, 1}) {
+        if (!same) break;
+        for (int y = 0; y < kSize; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(theirs->pixels) + std::ptrdiff_t(y) * theirs->pitch,
+                        &background[std::size_t(y) * kSize], kSize * 4);
+        SDL_SetTextureAlphaMod(t, Uint8(mod));
+        SDL_RenderCopy(r, t, nullptr, nullptr);
+        SDL_RenderFlush(r);
+        ours = background;
+        Blend::OverXrgb(src.data(), kSize * 4, reinterpret_cast<std::uint8_t*>(ours.data()), kSize * 4, kSize, kSize,
+                        Uint8(mod));
+        for (int y = 0; y < kSize && same; ++y)
+            for (int x = 0; x < kSize && same; ++x) {
+                const Uint32 a = static_cast<const Uint32*>(theirs->pixels)[std::size_t(y) * (theirs->pitch / 4) + x];
+                same = (a & 0xffffff) == (ours[std::size_t(y) * kSize + x] & 0xffffff);
+            }
+    }
+    if (t) SDL_DestroyTexture(t);
+    if (r) SDL_DestroyRenderer(r);
+    if (theirs) SDL_FreeSurface(theirs);
+    return same;
+}
+
+}  // namespace
+
+void RenderDevice::SetOwnBlendOutput(std::function<SDL_Surface*()> output) {
+    gOwnBlend.output = std::move(output);
+    if (!gOwnBlend.output) {
+        gOwnBlend.matches = false;
+        return;
+    }
+    // Checked once per process: the renderer's arithmetic is the library's.
+    static const bool matches = OwnBlendMatchesTheRenderers();
+    if (!matches) Log::Warning("The renderer blends differently from our own blend: it blends every picture itself");
+    gOwnBlend.matches = matches;
+}
+
+void Graphics::SetOwnBlendEnabled(bool enabled) { gOwnBlend.enabled = enabled; }
+
+long long Graphics::OwnBlendDraws() { return gOwnBlend.draws; }
 
 void RenderDevice::SetOutputKeepsPixels(bool keeps) {
     gPartial.outputKeeps = keeps;

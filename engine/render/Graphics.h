@@ -44,6 +44,10 @@ struct PartialRedrawStats {
     long long lastPixels = 0;  ///< pixels the last frame redrew (0: nothing changed)
 };
 PartialRedrawStats GetPartialRedrawStats();
+/// Our own blend for plain copies on the software renderer (same pixels,
+/// faster); off, the renderer blends every picture. Draws made with it so far.
+void SetOwnBlendEnabled(bool enabled);
+long long OwnBlendDraws();
 /// Real pixels per canvas unit of the current view.
 float PixelsPerCanvasUnit();
 /// Size in real pixels of the 9:16 view.

@@ -3,6 +3,8 @@
 // the letterboxed view inside its output. Not for game code (includes SDL).
 #include <SDL.h>
 
+#include <functional>
+
 #include "engine/Math.h"
 
 namespace engine {
@@ -57,6 +59,12 @@ void SetSoftwareStretching(bool software);
 /// The renderer's output keeps its pixels from one frame to the next (the
 /// software renderer's surface), so a frame may redraw only what changed.
 void SetOutputKeepsPixels(bool keeps);
+
+/// The software renderer's output surface (null for none, or another
+/// renderer): upright copies of RGBA pictures at their own size are blended
+/// into it with our own blend, after a check that the renderer's arithmetic
+/// is ours.
+void SetOwnBlendOutput(std::function<SDL_Surface*()> output);
 
 /// The pictures kept at their drawn size: entries (sizes seen), pictures
 /// made, and their pixels.

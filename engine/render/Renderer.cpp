@@ -186,6 +186,16 @@ bool Renderer::Init(const RendererDef& def) {
     RenderDevice::SetSoftwareStretching(software);
     // An accelerated renderer's back buffer is undefined after a present.
     RenderDevice::SetOutputKeepsPixels(software);
+    if (gState.offscreen) {
+        SDL_Surface* offscreen = gState.offscreen;
+        RenderDevice::SetOwnBlendOutput([offscreen] { return offscreen; });
+    } else if (software) {
+        // The renderer draws into the window's surface, made again after a resize.
+        SDL_Window* window = gState.window;
+        RenderDevice::SetOwnBlendOutput([window] { return SDL_GetWindowSurface(window); });
+    } else {
+        RenderDevice::SetOwnBlendOutput(nullptr);
+    }
     RenderDevice::SetOutputSize(w, h);
     UpdateOutputSize();
     gState.initialised = true;
@@ -203,6 +213,7 @@ void Renderer::Shutdown() {
         if (!gState.def.headless) Engine::SetPollHook(nullptr);
     }
     RenderDevice::ReleaseAll();
+    RenderDevice::SetOwnBlendOutput(nullptr);
     if (SDL_Renderer* r = RenderDevice::Get()) SDL_DestroyRenderer(r);
     RenderDevice::Set(nullptr);
     if (gState.window) SDL_DestroyWindow(gState.window);

@@ -186,8 +186,8 @@ private:
 
 Floor gFloor;
 
-/// --check-partial: every measured frame, drawn in part, is compared with
-/// the same frame drawn whole.
+/// --check-partial: every measured frame, drawn in part and with our own
+/// blend, is compared with the same frame drawn whole by the renderer alone.
 struct PartialCheck {
     bool on = false;
     long frames = 0, differing = 0;
@@ -198,8 +198,10 @@ PartialCheck gPartialCheck;
 void CheckPartial(const Phase& p) {
     const engine::Image drawn = engine::Renderer::CaptureFrame(false);  // nothing changed: draws nothing
     engine::Graphics::SetPartialRedrawEnabled(false);
+    engine::Graphics::SetOwnBlendEnabled(false);
     const engine::Image whole = engine::Renderer::CaptureFrame(false);
     engine::Graphics::SetPartialRedrawEnabled(true);
+    engine::Graphics::SetOwnBlendEnabled(true);
     ++gPartialCheck.frames;
     if (drawn.rgba == whole.rgba) return;
     ++gPartialCheck.differing;

@@ -459,9 +459,16 @@ struct FrozenScreen {
     return ::testing::AssertionSuccess() << "the pictures are the same";
 }
 
+// The frame cache serves renderers whose output does not keep its pixels;
+// on the software one, partial redraw would leave it nothing to do.
 class FrameCacheTest : public RenderTest {
 protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        Graphics::SetPartialRedrawEnabled(false);
+    }
     void TearDown() override {
+        Graphics::SetPartialRedrawEnabled(true);
         Graphics::SetFrameCacheEnabled(true);
         Renderer::RemoveOverlay(&screen.overlayOwner);
         RenderTest::TearDown();
@@ -650,44 +657,52 @@ TexturePtr SmoothPicture(int shade) { return Texture::FromImage(SmoothImage(shad
 
 TEST_F(RenderTest, PictureKeptAtItsDrawnSizeGivesTheRenderersOwnPixels) {
     // Smooth pictures drawn a little smaller and larger, upright and
-    // mirrored, one cut by the clip (left to the renderer), one whose size
-    // changes every frame.
-    auto tex = SmoothPicture(0);
-    std::vector<SpriteRenderer*> all;
-    SpriteRenderer* growing = nullptr;
-    Build([&] {
-        const float scales[] = {0.97f, 1.3f, 0.61f};
-        for (int i = 0; i < 3; ++i) {
-            SpriteRenderer* r = AddSprite("kept" + std::to_string(i), Sprite::Make(tex, 96), {-1.5f + i * 1.6f, 1, 0});
-            r->transform()->localScale = {scales[i], scales[i], 1};
-            r->color = {1, 0.8f, 0.9f, 0.85f};
-            all.push_back(r);
+    // mirrored, one past the view's left edge, one whose size changes every
+    // frame. Past the output's edge the renderer stretches the whole picture
+    // and copies it cut, so that one is kept too; with bars it is cut by the
+    // view's clip inside the output, which the renderer stretches from its
+    // visible part, and it is left to the renderer.
+    for (const auto& [width, keptSizes] : {std::pair{540, 5}, std::pair{700, 4}}) {
+        SCOPED_TRACE("output " + std::to_string(width) + "x960");
+        Renderer::Shutdown();
+        StartRenderer(width, 960);
+        auto tex = SmoothPicture(0);
+        std::vector<SpriteRenderer*> all;
+        SpriteRenderer* growing = nullptr;
+        Build([&] {
+            const float scales[] = {0.97f, 1.3f, 0.61f};
+            for (int i = 0; i < 3; ++i) {
+                SpriteRenderer* r = AddSprite("kept" + std::to_string(i), Sprite::Make(tex, 96), {-1.5f + i * 1.6f, 1, 0});
+                r->transform()->localScale = {scales[i], scales[i], 1};
+                r->color = {1, 0.8f, 0.9f, 0.85f};
+                all.push_back(r);
+            }
+            SpriteRenderer* mirrored = AddSprite("mirrored", Sprite::Make(tex, 96), {0.3f, -1, 0});
+            mirrored->transform()->localEulerAngles = {0, 180, 0};
+            mirrored->transform()->localScale = {0.83f, 0.83f, 1};
+            SpriteRenderer* cut = AddSprite("cut", Sprite::Make(tex, 96), {-2.8f, -2.5f, 0});  // past the view's left edge
+            cut->transform()->localScale = {1.21f, 1.21f, 1};
+            growing = AddSprite("growing", Sprite::Make(tex, 96), {1.5f, -3, 0});
+        });
+        float size = 0.5f;
+        auto frame = [&] {
+            size += 0.03f;
+            growing->transform()->localScale = {size, size, 1};
+            return Renderer::CaptureFrame();
+        };
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            frame();
+            const int uploads = Renderer::UploadCount();
+            Image kept = frame();
+            // The steady sizes are kept from their second frame (each an upload),
+            // the others not; switching it off and on forgets them.
+            EXPECT_EQ(Renderer::UploadCount() - uploads, keptSizes);
+            RenderDevice::SetSoftwareStretching(false);
+            EXPECT_TRUE(SamePixels(kept, Renderer::CaptureFrame()));
+            RenderDevice::SetSoftwareStretching(true);
+            all[std::size_t(step)]->color.a -= 0.1f;  // a new tint keeps the picture
         }
-        SpriteRenderer* mirrored = AddSprite("mirrored", Sprite::Make(tex, 96), {0.3f, -1, 0});
-        mirrored->transform()->localEulerAngles = {0, 180, 0};
-        mirrored->transform()->localScale = {0.83f, 0.83f, 1};
-        SpriteRenderer* cut = AddSprite("cut", Sprite::Make(tex, 96), {-2.8f, -2.5f, 0});  // past the view's left edge
-        cut->transform()->localScale = {1.21f, 1.21f, 1};
-        growing = AddSprite("growing", Sprite::Make(tex, 96), {1.5f, -3, 0});
-    });
-    float size = 0.5f;
-    auto frame = [&] {
-        size += 0.03f;
-        growing->transform()->localScale = {size, size, 1};
-        return Renderer::CaptureFrame();
-    };
-    for (int step = 0; step < 3; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        frame();
-        const int uploads = Renderer::UploadCount();
-        Image kept = frame();
-        // The four steady sizes are kept from their second frame (each an
-        // upload), the others not; switching it off and on forgets them.
-        EXPECT_EQ(Renderer::UploadCount() - uploads, 4);
-        RenderDevice::SetSoftwareStretching(false);
-        EXPECT_TRUE(SamePixels(kept, Renderer::CaptureFrame()));
-        RenderDevice::SetSoftwareStretching(true);
-        all[std::size_t(step)]->color.a -= 0.1f;  // a new tint keeps the picture
     }
 }
 
