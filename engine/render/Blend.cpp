@@ -13,18 +13,21 @@ namespace {
 // x / 255 rounded down, exact for 0 <= x <= 65025.
 inline unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
 
-inline std::uint32_t Pixel(const std::uint8_t* s, std::uint32_t d, unsigned mod) {
-    const unsigned sr = s[0], sg = s[1], sb = s[2], sa = s[3];
+inline std::uint32_t Pixel(const std::uint8_t* s, std::uint32_t d, Tint t) {
+    unsigned sr = s[0], sg = s[1], sb = s[2], sa = s[3];
     const unsigned dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
     unsigned r, g, b;
-    if (mod == 255) {
+    if (t.None()) {
         if (sa == 0) return d;
         if (sa == 255) return 0xff000000u | (sr << 16) | (sg << 8) | sb;
         r = unsigned(int(dr) + ((int(sr) - int(dr)) * int(sa) >> 8)) & 0xff;
         g = unsigned(int(dg) + ((int(sg) - int(dg)) * int(sa) >> 8)) & 0xff;
         b = unsigned(int(db) + ((int(sb) - int(db)) * int(sa) >> 8)) & 0xff;
     } else {
-        const unsigned a = Div255(sa * mod);
+        sr = Div255(sr * t.r);
+        sg = Div255(sg * t.g);
+        sb = Div255(sb * t.b);
+        const unsigned a = Div255(sa * t.a);
         r = Div255(sr * a) + Div255((255 - a) * dr);
         g = Div255(sg * a) + Div255((255 - a) * dg);
         b = Div255(sb * a) + Div255((255 - a) * db);
@@ -32,8 +35,8 @@ inline std::uint32_t Pixel(const std::uint8_t* s, std::uint32_t d, unsigned mod)
     return 0xff000000u | (r << 16) | (g << 8) | b;
 }
 
-void Row(const std::uint8_t* s, std::uint32_t* d, int w, unsigned mod) {
-    for (int x = 0; x < w; ++x) d[x] = Pixel(s + 4 * x, d[x], mod);
+void Row(const std::uint8_t* s, std::uint32_t* d, int w, Tint t) {
+    for (int x = 0; x < w; ++x) d[x] = Pixel(s + 4 * x, d[x], t);
 }
 
 #if defined(__SSE2__)
@@ -69,17 +72,19 @@ inline __m128i BlendPlain(__m128i s, __m128i d) {
     return _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(p, 8), _mm_srli_epi16(q, 8)), carry);
 }
 
-// Two pixels below alpha modulation 255.
-inline __m128i BlendModulated(__m128i s, __m128i d, __m128i mod) {
-    const __m128i a = Div255(_mm_mullo_epi16(SpreadAlpha(s), mod));
+// Two pixels, tinted: `tint` holds B, G, R, A multipliers in each pixel's lanes.
+inline __m128i BlendTinted(__m128i s, __m128i d, __m128i tint) {
+    s = Div255(_mm_mullo_epi16(s, tint));
+    const __m128i a = SpreadAlpha(s);
     return _mm_add_epi16(Div255(_mm_mullo_epi16(s, a)),
                          Div255(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), a), d)));
 }
 
-void RowFast(const std::uint8_t* s, std::uint32_t* d, int w, unsigned mod) {
+void RowFast(const std::uint8_t* s, std::uint32_t* d, int w, Tint t) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
-    const __m128i mod16 = _mm_set1_epi16(short(mod));
+    const bool plain = t.None();
+    const __m128i tint16 = _mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
     int x = 0;
     for (; x + 4 <= w; x += 4) {
         const __m128i src = SwapRedBlue(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x)));
@@ -87,7 +92,7 @@ void RowFast(const std::uint8_t* s, std::uint32_t* d, int w, unsigned mod) {
         const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
         if (none == 0xffff) continue;  // all four transparent
         const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
-        if (mod == 255 && _mm_movemask_epi8(opaque) == 0xffff) {
+        if (plain && _mm_movemask_epi8(opaque) == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), src);
             continue;
         }
@@ -95,38 +100,37 @@ void RowFast(const std::uint8_t* s, std::uint32_t* d, int w, unsigned mod) {
         const __m128i sLo = _mm_unpacklo_epi8(src, zero), sHi = _mm_unpackhi_epi8(src, zero);
         const __m128i dLo = _mm_unpacklo_epi8(dst, zero), dHi = _mm_unpackhi_epi8(dst, zero);
         __m128i out;
-        if (mod == 255) {
+        if (plain) {
             out = _mm_packus_epi16(BlendPlain(sLo, dLo), BlendPlain(sHi, dHi));
             // Opaque pixels are copied; transparent ones come out as d already.
             out = _mm_or_si128(_mm_and_si128(opaque, src), _mm_andnot_si128(opaque, out));
         } else {
-            out = _mm_packus_epi16(BlendModulated(sLo, dLo, mod16), BlendModulated(sHi, dHi, mod16));
+            out = _mm_packus_epi16(BlendTinted(sLo, dLo, tint16), BlendTinted(sHi, dHi, tint16));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_or_si128(out, alphaMask));
     }
-    Row(s + 4 * x, d + x, w - x, mod);
+    Row(s + 4 * x, d + x, w - x, t);
 }
 
 #endif
 
 }  // namespace
 
-void OverXrgb(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
-              std::uint8_t alphaMod) {
+void OverXrgb(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h, Tint tint) {
 #if defined(__SSE2__)
     for (int y = 0; y < h; ++y)
         RowFast(src + std::ptrdiff_t(y) * srcPitch, reinterpret_cast<std::uint32_t*>(dst + std::ptrdiff_t(y) * dstPitch),
-                w, alphaMod);
+                w, tint);
 #else
-    OverXrgbOneByOne(src, srcPitch, dst, dstPitch, w, h, alphaMod);
+    OverXrgbOneByOne(src, srcPitch, dst, dstPitch, w, h, tint);
 #endif
 }
 
 void OverXrgbOneByOne(const std::uint8_t* src, int srcPitch, std::uint8_t* dst, int dstPitch, int w, int h,
-                      std::uint8_t alphaMod) {
+                      Tint tint) {
     for (int y = 0; y < h; ++y)
         Row(src + std::ptrdiff_t(y) * srcPitch, reinterpret_cast<std::uint32_t*>(dst + std::ptrdiff_t(y) * dstPitch), w,
-            alphaMod);
+            tint);
 }
 
 }  // namespace engine::Blend

@@ -161,8 +161,8 @@ PartialRedraw gPartial;
 // --- Plain copies blended here (software renderer) ---
 //
 // The software renderer blends a translucent picture one pixel at a time.
-// An upright copy of one of our RGBA pictures at its own size, untinted, onto
-// an RGB output is blended here instead, four pixels at a time, with the
+// An upright copy of one of our RGBA pictures at its own size onto an RGB
+// output is blended here instead, four pixels at a time, with the
 // renderer's own arithmetic (Blend.h), so the pixels are the same. That
 // arithmetic is checked against the renderer's when it starts; where they
 // differ, the renderer blends everything.
@@ -503,9 +503,7 @@ SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
 // the same way; false leaves it to the renderer.
 bool OwnCopy(const Command& c) {
     if (!gOwnBlend.enabled || !gOwnBlend.matches || gOwnBlend.intoCache || !gOwnBlend.output) return false;
-    if (c.blend != SDL_BLENDMODE_BLEND || c.flip != SDL_FLIP_NONE || c.color.r != 255 || c.color.g != 255 ||
-        c.color.b != 255)
-        return false;
+    if (c.blend != SDL_BLENDMODE_BLEND || c.flip != SDL_FLIP_NONE) return false;
     Uint32 format = 0;
     int access = 0, tw = 0, th = 0;
     if (SDL_QueryTexture(c.native, &format, &access, &tw, &th) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
@@ -542,7 +540,7 @@ bool OwnCopy(const Command& c) {
     if (SDL_LockTexture(c.native, nullptr, &pixels, &pitch) != 0) return false;
     Blend::OverXrgb(static_cast<const std::uint8_t*>(pixels) + std::ptrdiff_t(sy) * pitch + sx * 4, pitch,
                     static_cast<std::uint8_t*>(out->pixels) + std::ptrdiff_t(dst.y) * out->pitch + dst.x * 4, out->pitch,
-                    w, h, c.color.a);
+                    w, h, {c.color.r, c.color.g, c.color.b, c.color.a});
     SDL_UnlockTexture(c.native);
     ++gOwnBlend.draws;
     return true;
@@ -1299,8 +1297,8 @@ Uint32 RenderDevice::OutputFormat() { return gCache.format; }
 namespace {
 
 // Blends a picture of every source value and alpha over a spread of
-// backgrounds with the software renderer and with ours, at several alpha
-// modulations: the same pixels, or our blend is not used.
+// backgrounds with the software renderer and with ours, untinted and with
+// several tints: the same pixels, or our blend is not used.
 bool OwnBlendMatchesTheRenderers() {
     constexpr int kSize = 256;
     SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGB888);
@@ -1323,17 +1321,20 @@ bool OwnBlendMatchesTheRenderers() {
         SDL_UpdateTexture(t, nullptr, src.data(), kSize * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
-    for (int mod : {255, 254, 200, 128, 46, 1}) {
+    const Blend::Tint tints[] = {{}, {255, 255, 255, 254}, {255, 255, 255, 128}, {255, 255, 255, 1},
+                                 {0, 0, 0, 140}, {200, 90, 255, 255}, {255, 10, 128, 77}};
+    for (const Blend::Tint& tint : tints) {
         if (!same) break;
         for (int y = 0; y < kSize; ++y)
             std::memcpy(static_cast<std::uint8_t*>(theirs->pixels) + std::ptrdiff_t(y) * theirs->pitch,
                         &background[std::size_t(y) * kSize], kSize * 4);
-        SDL_SetTextureAlphaMod(t, Uint8(mod));
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
         SDL_RenderCopy(r, t, nullptr, nullptr);
         SDL_RenderFlush(r);
         ours = background;
         Blend::OverXrgb(src.data(), kSize * 4, reinterpret_cast<std::uint8_t*>(ours.data()), kSize * 4, kSize, kSize,
-                        Uint8(mod));
+                        tint);
         for (int y = 0; y < kSize && same; ++y)
             for (int x = 0; x < kSize && same; ++x) {
                 const Uint32 a = static_cast<const Uint32*>(theirs->pixels)[std::size_t(y) * (theirs->pitch / 4) + x];

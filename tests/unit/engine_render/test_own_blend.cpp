@@ -45,11 +45,24 @@ TEST(OwnBlend, GivesTheRenderersPixelsForEveryValue) {
     SDL_UpdateTexture(t, nullptr, src.data(), kSize * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     std::vector<std::uint32_t> fast(std::size_t(kSize) * kSize), slow(fast.size());
-    for (int mod : {255, 254, 200, 128, 46, 1, 0}) {
-        SCOPED_TRACE("alpha modulation " + std::to_string(mod));
-        SDL_SetTextureAlphaMod(t, Uint8(mod));
-        // Every background at full and at half modulation, a spread of them elsewhere.
-        const int step = mod == 255 || mod == 128 ? 1 : 7;
+    const Blend::Tint tints[] = {{},
+                                 {255, 255, 255, 254},
+                                 {255, 255, 255, 200},
+                                 {255, 255, 255, 128},
+                                 {255, 255, 255, 46},
+                                 {255, 255, 255, 1},
+                                 {255, 255, 255, 0},
+                                 {0, 0, 0, 140},
+                                 {200, 90, 255, 255},
+                                 {255, 10, 128, 77}};
+    for (const Blend::Tint& tint : tints) {
+        SCOPED_TRACE("tint " + std::to_string(tint.r) + "," + std::to_string(tint.g) + "," + std::to_string(tint.b) +
+                     "," + std::to_string(tint.a));
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+        // Every background untinted and at half alpha, a spread of them elsewhere.
+        const bool thorough = tint.None() || (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 128);
+        const int step = thorough ? 1 : 7;
         int wrong = 0;
         std::string first;
         for (int d = 0; d < 256; d += step) {
@@ -63,9 +76,9 @@ TEST(OwnBlend, GivesTheRenderersPixelsForEveryValue) {
             SDL_RenderCopy(r, t, nullptr, nullptr);
             SDL_RenderFlush(r);
             Blend::OverXrgb(src.data(), kSize * 4, reinterpret_cast<std::uint8_t*>(fast.data()), kSize * 4, kSize, kSize,
-                            Uint8(mod));
+                            tint);
             Blend::OverXrgbOneByOne(src.data(), kSize * 4, reinterpret_cast<std::uint8_t*>(slow.data()), kSize * 4, kSize,
-                                    kSize, Uint8(mod));
+                                    kSize, tint);
             for (int y = 0; y < kSize; ++y) {
                 const auto* row =
                     reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(theirs->pixels) + y * theirs->pitch);
@@ -127,8 +140,8 @@ protected:
 
 // Pictures drawn at their own size (2 canvas units a pixel at 540 x 960):
 // odd sizes and places, past the output's top-left and bottom-right edges,
-// cut by a clip, faded, and one tinted (left to the renderer). The frame with
-// our blend is the frame without it.
+// cut by a clip, faded and tinted. The frame with our blend is the frame
+// without it.
 TEST_F(OwnBlendFrame, AFrameOfPlainCopiesIsTheRenderersFrame) {
     struct Draw {
         int w, h;
@@ -161,8 +174,8 @@ TEST_F(OwnBlendFrame, AFrameOfPlainCopiesIsTheRenderersFrame) {
     const long long before = Graphics::OwnBlendDraws();
     const Image ours = Renderer::CaptureFrame(false);
     const long long made = Graphics::OwnBlendDraws() - before;
-    // Every upright copy but the tinted one and the scaled backdrop.
-    EXPECT_EQ(made, long(std::size(draws)) - 1);
+    // Every upright copy but the scaled backdrop.
+    EXPECT_EQ(made, long(std::size(draws)));
     // Drawn whole again, by the renderer alone.
     Graphics::SetOwnBlendEnabled(false);
     Graphics::SetPartialRedrawEnabled(false);
