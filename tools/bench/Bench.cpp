@@ -7,12 +7,14 @@
 // floor's median, because this machine's absolute times drift from run to
 // run. Heap allocations are counted per frame on the main thread.
 //
-//   tunnel-bench [--short] [--game-only] [--out DIR] [--readme README.md]
+//   tunnel-bench [--short] [--game-only] [--check-partial] [--out DIR] [--readme README.md]
 //   tunnel-bench --screenshots DIR    seeded screenshots of every scene
 //
 // --short is CI's run: a few frames of everything, which must finish and
 // write its report; its figures are not judged. --game-only runs only the
 // game's phases (play, pause, full field, game over), for a profiler.
+// --check-partial draws every measured frame again, whole and by the
+// renderer alone, and compares the pixels.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
