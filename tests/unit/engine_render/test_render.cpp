@@ -794,6 +794,248 @@ TEST_F(RenderTest, KeptPicturesStayWithinTheirLimitsAndAreNeverStale) {
     RenderDevice::SetKeptPictureLimits(0, 0);
 }
 
+// --- Redrawing only what changed ---
+
+/// An opaque street at its own size over the whole 540 x 960 view, a
+/// gradient in every channel so that any pixel left stale shows.
+TexturePtr StreetPicture() {
+    Image img(540, 960);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) {
+            std::uint8_t* p = img.Pixel(x, y);
+            p[0] = std::uint8_t(x / 3 + y % 7 * 9);
+            p[1] = std::uint8_t(y / 4);
+            p[2] = std::uint8_t((x + 2 * y) % 251);
+            p[3] = 255;
+        }
+    return Texture::FromImage(std::move(img), "street");
+}
+
+/// What a scene of the partial-redraw table keeps between its frames.
+struct Scenery {
+    std::vector<SpriteRenderer*> sprites;
+    TexturePtr changing;
+    float x = 150;           // the overlay's moving part, canvas units
+    float shownX = -1;       // the x whose colour `changing` holds
+    std::function<void(Scenery&)> overlay;  // drawn over the sprites, when set
+};
+
+class PartialRedrawTest : public RenderTest {
+protected:
+    void TearDown() override {
+        Graphics::SetPartialRedrawEnabled(true);
+        Renderer::RemoveOverlay(&scenery);
+        RenderTest::TearDown();
+    }
+
+    static SpriteRenderer* AddSmooth(const std::string& name, int shade, Vec3 pos, int order, Vec2 scale = {1, 1}) {
+        SpriteRenderer* r = AddSprite(name, Sprite::Make(SmoothPicture(shade), 96), pos, order);
+        r->transform()->localScale = {scale.x, scale.y, 1};
+        return r;
+    }
+
+    /// The frame drawn now with partial redraw on, and the same drawn whole;
+    /// `partial` tells whether the first was drawn in part.
+    static std::pair<Image, Image> PartialAndWhole(bool& partial) {
+        const int before = Graphics::GetPartialRedrawStats().partialFrames;
+        Image drawn = Renderer::CaptureFrame(false);
+        partial = Graphics::GetPartialRedrawStats().partialFrames > before;
+        Graphics::SetPartialRedrawEnabled(false);
+        Image whole = Renderer::CaptureFrame(false);
+        Graphics::SetPartialRedrawEnabled(true);
+        return {std::move(drawn), std::move(whole)};
+    }
+
+    /// Whether the next frame is drawn whole, and with the right pixels.
+    static void ExpectNextFrameWhole(const Image& want) {
+        const Graphics::PartialRedrawStats before = Graphics::GetPartialRedrawStats();
+        EXPECT_TRUE(SamePixels(Renderer::CaptureFrame(false), want));
+        const Graphics::PartialRedrawStats after = Graphics::GetPartialRedrawStats();
+        EXPECT_EQ(after.partialFrames, before.partialFrames);
+        EXPECT_EQ(after.wholeFrames, before.wholeFrames + 1);
+        EXPECT_EQ(after.lastPixels, (long long)Renderer::OutputWidth() * Renderer::OutputHeight());
+    }
+
+    Scenery scenery;
+};
+
+TEST_F(PartialRedrawTest, EveryFrameDrawnInPartEqualsTheWholeFrame) {
+    const TexturePtr street = StreetPicture();
+    struct Case {
+        const char* what;
+        int width;     // of the output, 960 high
+        bool street;   // the opaque street under everything
+        bool partial;  // its frames are drawn in part
+        std::function<void(Scenery&)> build;
+        std::function<void(Scenery&, int)> step;  // before each frame
+    };
+    auto moveX = [](float by) {
+        return [by](Scenery& s, int) { s.sprites[0]->transform()->localPosition.x += by; };
+    };
+    const Case cases[] = {
+        {"a sprite moving over the street", 540, true, true,
+         [](Scenery& s) { s.sprites = {AddSmooth("mover", 0, {-1.5f, 1, 0}, 1, {2.3f, 2.3f})}; }, moveX(0.37f)},
+        {"one sprite appearing as another goes", 540, true, true,
+         [](Scenery& s) { s.sprites = {AddSmooth("a", 0, {0, 1, 0}, 1, {2, 2}), AddSmooth("b", 90, {0.3f, 1.2f, 0}, 2, {2, 2})}; },
+         [](Scenery& s, int frame) {
+             s.sprites[0]->gameObject()->SetActive(frame % 2 == 1);
+             s.sprites[1]->gameObject()->SetActive(frame % 2 == 0);
+         }},
+        {"two overlapping sprites swapping their order", 540, true, true,
+         [](Scenery& s) {
+             s.sprites = {AddSmooth("a", 0, {0, 1, 0}, 1, {2, 2}), AddSmooth("b", 90, {0.3f, 1.2f, 0}, 2, {2, 2})};
+             s.sprites[1]->color = {0.6f, 1, 0.8f, 0.8f};
+         },
+         [](Scenery& s, int) { std::swap(s.sprites[0]->sortingOrder, s.sprites[1]->sortingOrder); }},
+        // A turned, a flipped and a scaled sprite cut by the view's edge are
+        // sampled differently when cut: small sprites cross their edges.
+        {"small sprites crossing a turned, a flipped and a cut scaled sprite", 540, true, true,
+         [](Scenery& s) {
+             AddSmooth("turned", 0, {-1, 2, 0}, 1, {3, 3})->transform()->localEulerAngles = {0, 0, 30};
+             AddSmooth("flipped", 40, {1, -1, 0}, 1, {2.5f, 2.5f})->transform()->localEulerAngles = {180, 0, 0};
+             AddSmooth("cut", 80, {-2.8f, -2.5f, 0}, 1, {1.21f, 1.21f});
+             s.sprites = {AddSmooth("m1", 120, {-1.9f, 2, 0}, 2, {0.6f, 0.6f}), AddSmooth("m2", 160, {0.3f, -1, 0}, 2, {0.6f, 0.6f}),
+                          AddSmooth("m3", 200, {-2.65f, -3.1f, 0}, 2, {0.6f, 0.6f})};
+         },
+         [](Scenery& s, int) {
+             s.sprites[0]->transform()->localPosition.x += 0.12f;
+             s.sprites[1]->transform()->localPosition.x += 0.12f;
+             s.sprites[2]->transform()->localPosition.y += 0.12f;
+         }},
+        // The overlay's clip cuts a fill past it; a sprite under it crosses
+        // the clip's edge, so the rectangles redrawn reach past the clip.
+        {"a moving fill in a clipped overlay over a sprite crossing the clip", 540, true, true,
+         [](Scenery& s) {
+             s.sprites = {AddSmooth("under", 0, {-2.2f, 1, 0}, 1, {1.5f, 1.5f})};
+             s.overlay = [](Scenery& o) {
+                 Graphics::SetClip({200, 600, 500, 400});
+                 Graphics::FillRect({100, 500, 800, 600}, {0.9f, 0.2f, 0.6f, 0.5f});
+                 Graphics::FillRect({o.x, 700, 150, 150}, {0.1f, 0.9f, 0.3f, 0.7f});
+                 Graphics::SetClip({});
+             };
+         },
+         [](Scenery& s, int) {
+             s.sprites[0]->transform()->localPosition.x += 0.13f;
+             s.x += 37;
+         }},
+        {"bars either side: the frame starts with a clear", 700, true, true,
+         [](Scenery& s) { s.sprites = {AddSmooth("mover", 0, {-1.5f, 1, 0}, 1, {2.3f, 2.3f})}; }, moveX(0.37f)},
+        {"no street: the frame starts with the view's fill", 540, false, true,
+         [](Scenery& s) { s.sprites = {AddSmooth("mover", 0, {-1.5f, 1, 0}, 1, {2.3f, 2.3f})}; }, moveX(0.37f)},
+        // Its pixels come from a picture given new ones in the frame, after
+        // other draws that do not use it.
+        {"a picture given new pixels in the frame before its draw", 540, true, true,
+         [](Scenery& s) {
+             s.changing = Texture::FromImage(Solid(10, 10, kRed));
+             s.overlay = [](Scenery& o) {
+                 Graphics::FillRect({100, 100, 300, 300}, {0.1f, 0.9f, 0.3f, 0.7f});
+                 if (o.shownX != o.x) {
+                     o.changing->SetImage(Solid(10, 10, {o.x / 400, 0.5f, 1 - o.x / 400, 0.9f}));
+                     o.shownX = o.x;
+                 }
+                 const Vec2 at[4] = {{500, 900}, {700, 900}, {700, 1100}, {500, 1100}};
+                 Graphics::DrawQuad(o.changing.get(), {}, at, Color::White());
+             };
+         },
+         [](Scenery& s, int) { s.x += 37; }},
+        // The frames below are drawn whole.
+        {"a picture drawn, given new pixels and drawn again in the frame", 540, true, false,
+         [](Scenery& s) {
+             s.changing = Texture::FromImage(Solid(10, 10, kRed));
+             s.overlay = [](Scenery& o) {
+                 const Vec2 left[4] = {{o.x, 900}, {o.x + 200, 900}, {o.x + 200, 1100}, {o.x, 1100}};
+                 const Vec2 right[4] = {{700, 900}, {900, 900}, {900, 1100}, {700, 1100}};
+                 o.changing->SetImage(Solid(10, 10, kRed));
+                 Graphics::DrawQuad(o.changing.get(), {}, left, Color::White());
+                 o.changing->SetImage(Solid(10, 10, kBlue));
+                 Graphics::DrawQuad(o.changing.get(), {}, right, Color::White());
+             };
+         },
+         [](Scenery& s, int) { s.x += 37; }},
+        {"a street scaled past the view's edges: its copy is cut", 540, false, false,
+         [street](Scenery& s) {
+             AddSprite("street", Sprite::Make(street, 96), {0, 0, 0}, 0)->transform()->localScale = {1.1f, 1.1f, 1};
+             s.sprites = {AddSmooth("mover", 0, {-1.5f, 1, 0}, 1, {2.3f, 2.3f})};
+         },
+         moveX(0.37f)},
+        {"a picture over most of the view moving", 540, true, false,
+         [](Scenery& s) { s.sprites = {AddSmooth("big", 0, {0, 0, 0}, 1, {14, 25})}; },
+         [](Scenery& s, int) { s.sprites[0]->transform()->localPosition.y += 0.05f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer::RemoveOverlay(&scenery);
+        Renderer::Shutdown();
+        StartRenderer(c.width, 960);
+        scenery = Scenery();
+        Build([&] {
+            if (c.street) AddSprite("street", Sprite::Make(street, 96), {0, 0, 0}, 0);
+            c.build(scenery);
+        });
+        if (scenery.overlay) Renderer::AddOverlay(0, [this] { scenery.overlay(scenery); }, &scenery);
+        Image last = Renderer::CaptureFrame(false);  // the first: nothing kept to draw over
+        int partialFrames = 0;
+        constexpr int kFrames = 6;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            c.step(scenery, frame);
+            bool partial = false;
+            auto [drawn, whole] = PartialAndWhole(partial);
+            ASSERT_FALSE(drawn.Empty());
+            EXPECT_TRUE(SamePixels(drawn, whole)) << "frame " << frame;
+            EXPECT_FALSE(SamePixels(whole, last)) << "frame " << frame << " changed nothing";
+            partialFrames += partial;
+            last = std::move(whole);
+        }
+        EXPECT_EQ(partialFrames, c.partial ? kFrames : 0);
+        if (!c.partial) continue;
+
+        // Nothing changed: nothing is redrawn.
+        EXPECT_TRUE(SamePixels(Renderer::CaptureFrame(false), last));
+        EXPECT_EQ(Graphics::GetPartialRedrawStats().lastPixels, 0);
+        // The output's pixels unknown: drawn over outside a frame, or
+        // scribbled on and the cache forgotten.
+        Graphics::FillRect({0, 0, 1080, 1920}, kRed);
+        ExpectNextFrameWhole(last);
+        SDL_SetRenderDrawColor(RenderDevice::Get(), 255, 0, 0, 255);
+        SDL_RenderClear(RenderDevice::Get());
+        RenderDevice::InvalidateFrameCache();
+        ExpectNextFrameWhole(last);
+        Renderer::RemoveOverlay(&scenery);
+    }
+}
+
+/// The output's pixels as they are, without drawing a frame.
+Image ReadOutput() {
+    Image img(RenderDevice::OutputWidth(), RenderDevice::OutputHeight());
+    EXPECT_EQ(SDL_RenderReadPixels(RenderDevice::Get(), nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4), 0);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+// A frame whose first draw lets the last frame's pixels show through (here a
+// translucent layer over the whole output) depends on every one of them, so
+// it is drawn whole.
+TEST_F(PartialRedrawTest, FrameNotStartingOpaqueIsDrawnWhole) {
+    std::vector<Image> runs[2];
+    for (bool enabled : {true, false}) {
+        Renderer::Shutdown();
+        StartRenderer(540, 960);
+        Graphics::SetPartialRedrawEnabled(enabled);
+        const int partial = Graphics::GetPartialRedrawStats().partialFrames;
+        for (int frame = 0; frame < 4; ++frame) {
+            RenderDevice::BeginFrame();
+            Graphics::FillRect({0, 0, 1080, 1920}, {0.2f, 0.6f, 0.9f, 0.3f});
+            Graphics::FillRect({100.0f + 37 * frame, 300, 120, 120}, kGreen);
+            RenderDevice::EndFrame();
+            runs[enabled].push_back(ReadOutput());
+        }
+        EXPECT_EQ(Graphics::GetPartialRedrawStats().partialFrames, partial);
+    }
+    Graphics::SetPartialRedrawEnabled(true);
+    for (std::size_t frame = 0; frame < runs[0].size(); ++frame)
+        EXPECT_TRUE(SamePixels(runs[1][frame], runs[0][frame])) << "frame " << frame;
+}
+
 // --- Opaque pictures in the output's format ---
 
 TEST_F(RenderTest, OpaquePictureInTheOutputsFormatDrawsTheSamePixels) {
