@@ -887,20 +887,29 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnInPartEqualsTheWholeFrame) {
              s.sprites[1]->color = {0.6f, 1, 0.8f, 0.8f};
          },
          [](Scenery& s, int) { std::swap(s.sprites[0]->sortingOrder, s.sprites[1]->sortingOrder); }},
-        // A turned, a flipped and a scaled sprite cut by the view's edge are
-        // sampled differently when cut: small sprites cross their edges.
-        {"small sprites crossing a turned, a flipped and a cut scaled sprite", 540, true, true,
+        // A scaled copy cut by a clip is sampled differently from a whole
+        // one: sprites crossing the view's edge into a bar and a picture in
+        // a clipped overlay region, small sprites moving inside them; a
+        // turned sprite beside them.
+        {"small sprites moving inside scaled ones cut by a clip", 700, true, true,
          [](Scenery& s) {
-             AddSmooth("turned", 0, {-1, 2, 0}, 1, {3, 3})->transform()->localEulerAngles = {0, 0, 30};
-             AddSmooth("flipped", 40, {1, -1, 0}, 1, {2.5f, 2.5f})->transform()->localEulerAngles = {180, 0, 0};
-             AddSmooth("cut", 80, {-2.8f, -2.5f, 0}, 1, {1.21f, 1.21f});
-             s.sprites = {AddSmooth("m1", 120, {-1.9f, 2, 0}, 2, {0.6f, 0.6f}), AddSmooth("m2", 160, {0.3f, -1, 0}, 2, {0.6f, 0.6f}),
-                          AddSmooth("m3", 200, {-2.65f, -3.1f, 0}, 2, {0.6f, 0.6f})};
+             AddSmooth("edge", 0, {-2.6f, 2.5f, 0}, 1, {3, 3});
+             AddSmooth("turned", 40, {1, 2, 0}, 1, {3, 3})->transform()->localEulerAngles = {0, 0, 30};
+             s.sprites = {AddSmooth("m1", 120, {-2.4f, 3.2f, 0}, 2, {0.6f, 0.6f}),
+                          AddSmooth("m2", 160, {0.2f, -1.8f, 0}, 2, {0.6f, 0.6f}),
+                          AddSmooth("m3", 200, {0.5f, 2.7f, 0}, 2, {0.6f, 0.6f})};
+             s.changing = SmoothPicture(80);
+             s.overlay = [](Scenery& o) {
+                 Graphics::SetClip({300, 1200, 400, 300});
+                 const Vec2 at[4] = {{250, 1150}, {650, 1150}, {650, 1450}, {250, 1450}};
+                 Graphics::DrawQuad(o.changing.get(), {}, at, Color::White());
+                 Graphics::SetClip({});
+             };
          },
          [](Scenery& s, int) {
-             s.sprites[0]->transform()->localPosition.x += 0.12f;
-             s.sprites[1]->transform()->localPosition.x += 0.12f;
-             s.sprites[2]->transform()->localPosition.y += 0.12f;
+             s.sprites[0]->transform()->localPosition.y -= 0.12f;
+             s.sprites[1]->transform()->localPosition.x += 0.09f;
+             s.sprites[2]->transform()->localPosition.y -= 0.12f;
          }},
         // The overlay's clip cuts a fill past it; a sprite under it crosses
         // the clip's edge, so the rectangles redrawn reach past the clip.
