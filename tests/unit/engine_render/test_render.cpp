@@ -961,9 +961,10 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnInPartEqualsTheWholeFrame) {
              };
          },
          [](Scenery& s, int) { s.x += 37; }},
-        {"a street scaled past the view's edges: its copy is cut", 540, false, false,
+        // The first draw, a flipped copy, is not known to set every pixel.
+        {"a street upside down", 540, false, false,
          [street](Scenery& s) {
-             AddSprite("street", Sprite::Make(street, 96), {0, 0, 0}, 0)->transform()->localScale = {1.1f, 1.1f, 1};
+             AddSprite("street", Sprite::Make(street, 96), {0, 0, 0}, 0)->transform()->localEulerAngles = {180, 0, 0};
              s.sprites = {AddSmooth("mover", 0, {-1.5f, 1, 0}, 1, {2.3f, 2.3f})};
          },
          moveX(0.37f)},
@@ -1043,6 +1044,26 @@ TEST_F(PartialRedrawTest, FrameNotStartingOpaqueIsDrawnWhole) {
     Graphics::SetPartialRedrawEnabled(true);
     for (std::size_t frame = 0; frame < runs[0].size(); ++frame)
         EXPECT_TRUE(SamePixels(runs[1][frame], runs[0][frame])) << "frame " << frame;
+}
+
+// A picture kept at its drawn size, freed in a frame after a draw of it:
+// the draw runs first, with the kept pixels, and the next frame draws the
+// picture that took its place.
+TEST_F(PartialRedrawTest, PictureFreedAfterItsDrawInTheFrameIsDrawn) {
+    Build([] {});
+    TexturePtr picture = Texture::FromImage(Solid(10, 10, kRed));
+    bool replace = false;
+    Renderer::AddOverlay(0, [&] {
+        const Vec2 at[4] = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};  // scaled to 100 x 100 pixels
+        Graphics::DrawQuad(picture.get(), {}, at, Color::White());
+        if (replace) picture = Texture::FromImage(Solid(10, 10, kBlue));
+        replace = false;
+    }, &scenery);
+    for (int i = 0; i < 3; ++i) Renderer::CaptureFrame(false);
+    ASSERT_EQ(RenderDevice::GetKeptPictures().entries, 1) << "kept from its second frame";
+    replace = true;
+    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(false), 100, 100), ToPx(kRed)));
+    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(false), 100, 100), ToPx(kBlue)));
 }
 
 // --- Opaque pictures in the output's format ---
