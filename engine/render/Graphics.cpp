@@ -363,6 +363,11 @@ void FreeStretched(int slot) {
         }
     }
     if (e.texture) {
+        // Another kept picture of the same pixels (another region, the
+        // mirror image) may be made at its address, and its draw would then
+        // match the last frame's draw of this one.
+        for (Command& c : gFrame.previous)
+            if (c.native == e.texture) c.native = nullptr;
         if (gRenderer) SDL_DestroyTexture(e.texture);
         st.pixels -= (long long)e.w * e.h;
         --st.made;
