@@ -21,9 +21,10 @@ using engine::Graphics::GetPartialRedrawStats;
 // Where two frames first differ, or empty when they are the same.
 std::string FirstDifference(const engine::Image& a, const engine::Image& b) {
     if (a.width != b.width || a.height != b.height) return "the sizes differ";
+    if (a.rgba == b.rgba) return {};
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            if (std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 3) != 0)
+            if (std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 4) != 0)
                 return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
     return {};
 }

@@ -1046,24 +1046,31 @@ TEST_F(PartialRedrawTest, FrameNotStartingOpaqueIsDrawnWhole) {
         EXPECT_TRUE(SamePixels(runs[1][frame], runs[0][frame])) << "frame " << frame;
 }
 
-// A picture kept at its drawn size, freed in a frame after a draw of it:
-// the draw runs first, with the kept pixels, and the next frame draws the
-// picture that took its place.
+// A picture kept at its drawn size, freed in a frame after a draw of it
+// that moved: the draw runs first, with the kept pixels, and the next frame
+// draws the picture that took its place.
 TEST_F(PartialRedrawTest, PictureFreedAfterItsDrawInTheFrameIsDrawn) {
     Build([] {});
     TexturePtr picture = Texture::FromImage(Solid(10, 10, kRed));
     bool replace = false;
+    float x = 100;
     Renderer::AddOverlay(0, [&] {
-        const Vec2 at[4] = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};  // scaled to 100 x 100 pixels
+        const Vec2 at[4] = {{x, 100}, {x + 200, 100}, {x + 200, 300}, {x, 300}};  // scaled to 100 x 100 pixels
         Graphics::DrawQuad(picture.get(), {}, at, Color::White());
         if (replace) picture = Texture::FromImage(Solid(10, 10, kBlue));
         replace = false;
     }, &scenery);
-    for (int i = 0; i < 3; ++i) Renderer::CaptureFrame(false);
-    ASSERT_EQ(RenderDevice::GetKeptPictures().entries, 1) << "kept from its second frame";
+    auto frame = [&x] {
+        x += 20;
+        return Renderer::CaptureFrame(false);
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(RenderDevice::GetKeptPictures().made, 1) << "kept from its second frame";
     replace = true;
-    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(false), 100, 100), ToPx(kRed)));
-    EXPECT_TRUE(Near(At(Renderer::CaptureFrame(false), 100, 100), ToPx(kBlue)));
+    for (Color want : {kRed, kBlue}) {
+        const Image img = frame();
+        EXPECT_TRUE(Near(At(img, int(x / 2) + 5, 100), ToPx(want)));
+    }
 }
 
 // --- Opaque pictures in the output's format ---
