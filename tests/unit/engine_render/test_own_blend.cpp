@@ -140,20 +140,31 @@ protected:
 
 // Pictures drawn at their own size (2 canvas units a pixel at 540 x 960):
 // odd sizes and places, past the output's top-left and bottom-right edges,
-// cut by a clip, faded and tinted. The frame with our blend is the frame
-// without it.
+// at a place between pixels left of and above the output, cut by a clip,
+// faded and tinted. Upside down, or from a region reaching past the picture,
+// the renderer draws them. The frame with our blend is the frame without it.
 TEST_F(OwnBlendFrame, AFrameOfPlainCopiesIsTheRenderersFrame) {
     struct Draw {
         int w, h;
         float x, y;  // canvas units
         Color tint;
-        bool clipped;
+        bool clipped = false;
+        bool upsideDown = false;
+        Rect region{};  // pixels of the picture; empty: all of it
+        bool ours = true;
     };
     const Draw draws[] = {
-        {41, 23, 101, 203, {1, 1, 1, 1}, false},     {57, 31, 600, 250, {1, 1, 1, 0.6f}, false},
-        {33, 45, -20, -30, {1, 1, 1, 1}, false},     {70, 50, 1030, 1880, {1, 1, 1, 0.35f}, false},
-        {90, 64, 300, 700, {1, 1, 1, 1}, true},      {90, 64, 450, 760, {1, 1, 1, 0.8f}, true},
-        {13, 7, 900, 1200, {1, 1, 1, 0.02f}, false}, {40, 40, 200, 1400, {1, 0.5f, 0.7f, 1}, false},
+        {41, 23, 101, 203, {1, 1, 1, 1}},
+        {57, 31, 600, 250, {1, 1, 1, 0.6f}},
+        {33, 45, -20, -30, {1, 1, 1, 1}},
+        {70, 50, 1030, 1880, {1, 1, 1, 0.35f}},
+        {90, 64, 300, 700, {1, 1, 1, 1}, true},
+        {90, 64, 450, 760, {1, 1, 1, 0.8f}, true},
+        {13, 7, 900, 1200, {1, 1, 1, 0.02f}},
+        {40, 40, 200, 1400, {1, 0.5f, 0.7f, 1}},
+        {37, 29, -21, -33, {1, 1, 1, 0.9f}},
+        {30, 20, 700, 1500, {1, 1, 1, 0.7f}, false, true, {}, false},
+        {41, 23, 120, 1000, {1, 1, 1, 1}, false, false, {30, 0, 20, 23}, false},
     };
     std::vector<TexturePtr> pictures;
     for (int i = 0; i < int(std::size(draws)); ++i) pictures.push_back(Picture(draws[i].w, draws[i].h, i * 29));
@@ -165,17 +176,21 @@ TEST_F(OwnBlendFrame, AFrameOfPlainCopiesIsTheRenderersFrame) {
         for (std::size_t i = 0; i < std::size(draws); ++i) {
             const Draw& d = draws[i];
             if (d.clipped) Graphics::SetClip({340, 720, 150, 90});
-            const float w = float(d.w) * 2, h = float(d.h) * 2;
-            const Vec2 corners[4] = {{d.x, d.y}, {d.x + w, d.y}, {d.x + w, d.y + h}, {d.x, d.y + h}};
-            Graphics::DrawQuad(pictures[i].get(), {}, corners, d.tint);
+            const bool part = d.region.width > 0;
+            const float w = (part ? d.region.width : float(d.w)) * 2, h = (part ? d.region.height : float(d.h)) * 2;
+            const float top = d.upsideDown ? d.y + h : d.y, bottom = d.upsideDown ? d.y : d.y + h;
+            const Vec2 corners[4] = {{d.x, top}, {d.x + w, top}, {d.x + w, bottom}, {d.x, bottom}};
+            Graphics::DrawQuad(pictures[i].get(), d.region, corners, d.tint);
             Graphics::SetClip({});
         }
     }, this);
     const long long before = Graphics::OwnBlendDraws();
     const Image ours = Renderer::CaptureFrame(false);
     const long long made = Graphics::OwnBlendDraws() - before;
-    // Every upright copy but the scaled backdrop.
-    EXPECT_EQ(made, long(std::size(draws)));
+    // Every copy that is ours; not the scaled backdrop.
+    long ownDraws = 0;
+    for (const Draw& d : draws) ownDraws += d.ours;
+    EXPECT_EQ(made, ownDraws);
     // Drawn whole again, by the renderer alone.
     Graphics::SetOwnBlendEnabled(false);
     Graphics::SetPartialRedrawEnabled(false);
