@@ -138,9 +138,10 @@ FrameCache gCache;
 // draw does not cover the whole output opaquely, or whose changes cover most
 // of it, is drawn whole.
 //
-// A clip cuts a plain copy or a fill exactly, but the renderer samples a cut
-// scaled, flipped or turned draw differently from a whole one: such a draw is
-// never cut, a rectangle that touches it grows to hold it.
+// A clip cuts a plain copy or a fill exactly, but the renderer samples a
+// scaled copy cut by a clip differently from a whole one, and a flipped or
+// turned draw is not known to be cut exactly either: such a draw is never
+// cut, a rectangle that touches it grows to hold it.
 
 struct PartialRedraw {
     bool enabled = true;

@@ -911,6 +911,23 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnInPartEqualsTheWholeFrame) {
              s.sprites[1]->transform()->localPosition.x += 0.09f;
              s.sprites[2]->transform()->localPosition.y -= 0.12f;
          }},
+        // Growing the rectangle round the moving square to hold the cut
+        // picture it is drawn over makes it touch another cut picture, drawn
+        // before that one: the rectangle grows again to hold that one too.
+        {"a rectangle grown to hold one cut picture touching another", 540, true, true,
+         [](Scenery& s) {
+             s.changing = SmoothPicture(60);
+             s.overlay = [](Scenery& o) {
+                 Graphics::SetClip({300, 1200, 500, 300});
+                 const Vec2 second[4] = {{500, 1250}, {850, 1250}, {850, 1450}, {500, 1450}};
+                 const Vec2 first[4] = {{250, 1150}, {550, 1150}, {550, 1450}, {250, 1450}};
+                 Graphics::DrawQuad(o.changing.get(), {}, second, Color::White());
+                 Graphics::DrawQuad(o.changing.get(), {}, first, {1, 1, 1, 0.5f});
+                 Graphics::FillRect({160 + o.x, 1300, 40, 40}, {0.1f, 0.9f, 0.3f, 0.7f});  // x from 310, inside the first only
+                 Graphics::SetClip({});
+             };
+         },
+         [](Scenery& s, int) { s.x += 6; }},
         // The overlay's clip cuts a fill past it; a sprite under it crosses
         // the clip's edge, so the rectangles redrawn reach past the clip.
         {"a moving fill in a clipped overlay over a sprite crossing the clip", 540, true, true,
