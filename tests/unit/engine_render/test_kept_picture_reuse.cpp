@@ -17,6 +17,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/unit/engine_render/RenderFixtures.h"
 
 using namespace engine;
 
@@ -37,22 +38,11 @@ TexturePtr Sheet() {
     return Texture::FromImage(std::move(img), "sheet");
 }
 
-class KeptPictureReuse : public ::testing::Test {
+class KeptPictureReuse : public rendertest::HeadlessRendererTest {
 protected:
-    void SetUp() override {
-        Engine::Reset(true);
-        Log::SetQuiet(true);
-        RendererDef def;
-        def.headless = true;
-        def.windowWidth = 540;
-        def.windowHeight = 960;
-        ASSERT_TRUE(Renderer::Init(def));
-    }
     void TearDown() override {
-        Renderer::RemoveOverlay(this);
         RenderDevice::SetKeptPictureLimits(0, 0);
-        Renderer::Shutdown();
-        Engine::Reset(true);
+        HeadlessRendererTest::TearDown();
     }
 };
 

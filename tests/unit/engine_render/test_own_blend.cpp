@@ -17,6 +17,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/unit/engine_render/RenderFixtures.h"
 
 using namespace engine;
 
@@ -102,39 +103,12 @@ TEST(OwnBlend, GivesTheRenderersPixelsForEveryValue) {
     SDL_FreeSurface(theirs);
 }
 
-// A picture whose colours and alpha change across it.
-TexturePtr Picture(int w, int h, int seed) {
-    Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = img.Pixel(x, y);
-            p[0] = std::uint8_t(x * 9 + seed);
-            p[1] = std::uint8_t(y * 11 + seed * 3);
-            p[2] = std::uint8_t((x * y + seed) & 255);
-            // Transparent, translucent and opaque runs, so every kind of group of four turns up.
-            const int band = (x / 3 + y / 2 + seed) % 5;
-            p[3] = band == 0 ? 0 : band == 1 ? 255 : std::uint8_t((x * 37 + y * 17 + seed) & 255);
-        }
-    return Texture::FromImage(std::move(img), "own-blend-" + std::to_string(seed));
-}
-
-class OwnBlendFrame : public ::testing::Test {
+class OwnBlendFrame : public rendertest::HeadlessRendererTest {
 protected:
-    void SetUp() override {
-        Engine::Reset(true);
-        Log::SetQuiet(true);
-        RendererDef def;
-        def.headless = true;
-        def.windowWidth = 540;
-        def.windowHeight = 960;
-        ASSERT_TRUE(Renderer::Init(def));
-    }
     void TearDown() override {
-        Renderer::RemoveOverlay(this);
         Graphics::SetOwnBlendEnabled(true);
         Graphics::SetPartialRedrawEnabled(true);
-        Renderer::Shutdown();
-        Engine::Reset(true);
+        HeadlessRendererTest::TearDown();
     }
 };
 
@@ -167,8 +141,8 @@ TEST_F(OwnBlendFrame, AFrameOfPlainCopiesIsTheRenderersFrame) {
         {41, 23, 120, 1000, {1, 1, 1, 1}, false, false, {30, 0, 20, 23}, false},
     };
     std::vector<TexturePtr> pictures;
-    for (int i = 0; i < int(std::size(draws)); ++i) pictures.push_back(Picture(draws[i].w, draws[i].h, i * 29));
-    const TexturePtr backdrop = Picture(270, 480, 7);
+    for (int i = 0; i < int(std::size(draws)); ++i) pictures.push_back(rendertest::BandedPicture(draws[i].w, draws[i].h, i * 29));
+    const TexturePtr backdrop = rendertest::BandedPicture(270, 480, 7);
     Renderer::AddOverlay(0, [&] {
         // A translucent backdrop scaled over the view, then the copies.
         const Vec2 whole[4] = {{0, 0}, {1080, 0}, {1080, 1920}, {0, 1920}};

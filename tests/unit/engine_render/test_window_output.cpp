@@ -18,24 +18,11 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "tests/unit/engine_render/RenderFixtures.h"
 
 using namespace engine;
 
 namespace {
-
-TexturePtr Picture(int w, int h, int seed, bool opaque) {
-    Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t* p = img.Pixel(x, y);
-            p[0] = std::uint8_t(x * 9 + seed);
-            p[1] = std::uint8_t(y * 11 + seed * 3);
-            p[2] = std::uint8_t((x * y + seed) & 255);
-            const int band = (x / 3 + y / 2 + seed) % 5;
-            p[3] = opaque || band == 1 ? 255 : band == 0 ? 0 : std::uint8_t((x * 37 + y * 17 + seed) & 255);
-        }
-    return Texture::FromImage(std::move(img), "window-" + std::to_string(seed));
-}
 
 // What the window shows: the output as the last frame left it.
 Image Output() {
@@ -64,8 +51,8 @@ TEST(WindowOutput, FramesDrawnInPartAreTheRenderersWholeFrames) {
     // An opaque backdrop scaled over the view; pictures moving over it at
     // their own size, faded, clipped, and one scaled.
     std::vector<TexturePtr> pictures;
-    for (int i = 0; i < 5; ++i) pictures.push_back(Picture(31 + i * 7, 23 + i * 5, i * 41, false));
-    const TexturePtr backdrop = Picture(270, 480, 3, true);
+    for (int i = 0; i < 5; ++i) pictures.push_back(rendertest::BandedPicture(31 + i * 7, 23 + i * 5, i * 41));
+    const TexturePtr backdrop = rendertest::BandedPicture(270, 480, 3, true);
     int t = 0;
     Renderer::AddOverlay(0, [&] {
         const Vec2 whole[4] = {{0, 0}, {1080, 0}, {1080, 1920}, {0, 1920}};
