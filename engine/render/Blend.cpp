@@ -1,6 +1,6 @@
 #include "engine/render/Blend.h"
 
-#include <cstring>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

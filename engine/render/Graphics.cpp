@@ -152,7 +152,7 @@ struct PartialRedraw {
     int w = 0, h = 0;
     std::vector<SDL_Rect> boxes;  // each draw's box in output pixels, cut by its own clip
     std::vector<std::uint8_t> matched, previousMatched;
-    std::vector<SDL_Rect> changed, rects;
+    std::vector<SDL_Rect> rects;
     int partialFrames = 0, wholeFrames = 0;
     long long lastPixels = 0;
 };
@@ -538,7 +538,7 @@ bool OwnCopy(const Command& c) {
         sy += d;
     }
     if (int d = dst.y + h - clip.y - clip.h; d > 0) h -= d;
-    if (w <= 0 || h <= 0 || Area(clip) == 0) return true;
+    if (w <= 0 || h <= 0) return true;
     // What the renderer has queued lands first.
     SDL_RenderFlush(gRenderer);
     void* pixels = nullptr;
@@ -866,19 +866,17 @@ bool ChangedRects(const std::vector<Command>& previous, const std::vector<Comman
     auto& p = gPartial;
     MatchDraws(previous, list);
     Room(p.boxes, list.size());
-    Room(p.changed, previous.size() + list.size());
     Room(p.rects, previous.size() + list.size());
     p.boxes.resize(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) p.boxes[k] = BoxOf(list[k]);
-    p.changed.clear();
+    p.rects.clear();
     for (std::size_t k = 0; k < previous.size(); ++k)
         if (!p.previousMatched[k]) {
             const SDL_Rect box = BoxOf(previous[k]);
-            if (Area(box) > 0) p.changed.push_back(box);
+            if (Area(box) > 0) p.rects.push_back(box);
         }
     for (std::size_t k = 0; k < list.size(); ++k)
-        if (!p.matched[k] && Area(p.boxes[k]) > 0) p.changed.push_back(p.boxes[k]);
-    p.rects = p.changed;
+        if (!p.matched[k] && Area(p.boxes[k]) > 0) p.rects.push_back(p.boxes[k]);
     MergeRects(p.rects);
     // A rectangle holds every inexact draw it touches whole; growing one may
     // make it touch more, or meet another rectangle.

@@ -120,8 +120,8 @@ public:
         SDL_Renderer* r = engine::RenderDevice::Get();
         const SDL_Rect view = engine::RenderDevice::ViewRect();
         // The output's own format, which blends as the output does.
-        target_ = SDL_CreateTexture(r, engine::RenderDevice::OutputFormat(), SDL_TEXTUREACCESS_TARGET, engine::RenderDevice::OutputWidth(),
-                                    engine::RenderDevice::OutputHeight());
+        target_ = SDL_CreateTexture(r, engine::RenderDevice::OutputFormat(), SDL_TEXTUREACCESS_TARGET,
+                                    engine::RenderDevice::OutputWidth(), engine::RenderDevice::OutputHeight());
         std::vector<Uint32> pixels(std::size_t(view.w) * view.h);
         for (int y = 0; y < view.h; ++y)
             for (int x = 0; x < view.w; ++x)
@@ -206,13 +206,14 @@ void CheckPartial(const Phase& p) {
     engine::Graphics::SetOwnBlendEnabled(true);
     ++gPartialCheck.frames;
     if (drawn.rgba == whole.rgba) return;
-    ++gPartialCheck.differing;
-    if (!gPartialCheck.first.empty()) return;
+    if (gPartialCheck.differing++ > 0) return;
     for (int y = 0; y < drawn.height; ++y)
         for (int x = 0; x < drawn.width; ++x)
-            if (std::memcmp(drawn.Pixel(x, y), whole.Pixel(x, y), 4) != 0 && gPartialCheck.first.empty())
+            if (std::memcmp(drawn.Pixel(x, y), whole.Pixel(x, y), 4) != 0) {
                 gPartialCheck.first = p.name + " frame " + std::to_string(p.draw.size()) + ", pixel (" +
                                       std::to_string(x) + "," + std::to_string(y) + ")";
+                return;
+            }
 }
 
 /// One measured frame: simulation, drawing, then the floor's frame.

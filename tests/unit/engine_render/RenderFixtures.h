@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/Engine.h"
@@ -28,6 +29,21 @@ inline TexturePtr BandedPicture(int w, int h, int seed, bool opaque = false) {
             p[3] = opaque || band == 1 ? 255 : band == 0 ? 0 : std::uint8_t((x * 37 + y * 17 + seed) & 255);
         }
     return Texture::FromImage(std::move(img), "banded-" + std::to_string(seed));
+}
+
+/// The same picture, or where the first pixel differs.
+inline ::testing::AssertionResult SamePixels(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height)
+        return ::testing::AssertionFailure() << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 4) != 0) {
+                const std::uint8_t *p = a.Pixel(x, y), *q = b.Pixel(x, y);
+                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << "): (" << int(p[0]) << ","
+                                                     << int(p[1]) << "," << int(p[2]) << ") vs (" << int(q[0]) << ","
+                                                     << int(q[1]) << "," << int(q[2]) << ")";
+            }
+    return ::testing::AssertionSuccess() << "the pictures are the same";
 }
 
 /// A fresh engine and the headless renderer at the default 540 x 960.

@@ -46,14 +46,7 @@ protected:
     }
 };
 
-::testing::AssertionResult SamePixels(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) return ::testing::AssertionFailure() << "sizes differ";
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 4) != 0)
-                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") differs";
-    return ::testing::AssertionSuccess();
-}
+using rendertest::SamePixels;
 
 TEST_F(KeptPictureReuse, ANewKeptPictureInAFreedOnesPlaceIsDrawn) {
     // The left and right halves of one sheet, and the left half mirrored,

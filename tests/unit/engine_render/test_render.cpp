@@ -22,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
+#include "tests/unit/engine_render/RenderFixtures.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -445,19 +446,7 @@ struct FrozenScreen {
     }
 };
 
-/// The same picture, or where the first pixel differs.
-::testing::AssertionResult SamePixels(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height)
-        return ::testing::AssertionFailure() << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (std::memcmp(a.Pixel(x, y), b.Pixel(x, y), 4) != 0) {
-                const Px p = At(a, x, y), q = At(b, x, y);
-                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << "): (" << p.r << "," << p.g
-                                                     << "," << p.b << ") vs (" << q.r << "," << q.g << "," << q.b << ")";
-            }
-    return ::testing::AssertionSuccess() << "the pictures are the same";
-}
+using rendertest::SamePixels;
 
 // The frame cache serves renderers whose output does not keep its pixels;
 // on the software one, partial redraw would leave it nothing to do.
