@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -64,6 +65,9 @@ protected:
         picture = std::make_shared<LocalPictureRequest>();
     }
     void TearDown() override {
+        // A failed case shows what the run logged, since the log is quiet.
+        if (HasFailure())
+            for (const std::string& line : engine::Log::Lines()) std::cerr << "  log: " << line << "\n";
         manager = nullptr;
         GameTestEnvironment::TearDown();
         engine::Log::SetQuiet(false);
