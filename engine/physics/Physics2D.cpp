@@ -477,9 +477,9 @@ struct PhysicsAccess {
                 // The same pieces as made anew, taken from the spare when it
                 // was made for exactly this linear part; the current ones
                 // become the spare.
-                std::vector<Piece>& next = S().scratch;
-                if (cs.haveSpare && std::equal(L, L + 4, cs.spareLinear)) next = cs.spare;
-                else BuildPieces(col, cs, L);
+                const bool fromSpare = cs.haveSpare && std::equal(L, L + 4, cs.spareLinear);
+                if (fromSpare) S().scratch = cs.spare;
+                const std::vector<Piece>& next = fromSpare ? S().scratch : BuildPieces(col, cs, L);
                 cs.spare = cs.shapes;
                 std::copy(cs.linear, cs.linear + 4, cs.spareLinear);
                 cs.haveSpare = true;
